@@ -1,0 +1,46 @@
+# Developer entry points. `make demo` and `make test` work on a fresh machine:
+# both install what is missing, build and install the package, then run.
+SHELL := /bin/bash
+R ?= R
+RSCRIPT ?= Rscript
+# Sanitizer build: its own library, so it never replaces the normal install.
+SAN_LIB := $(CURDIR)/.lib-sanitize
+SAN_ENV := LD_PRELOAD=$$(g++ -print-file-name=libasan.so) ASAN_OPTIONS=detect_leaks=0 \
+           UBSAN_OPTIONS=print_stacktrace=1
+
+.PHONY: deps install demo test check bench sanitize valgrind document
+
+deps:
+	sh tools/install-deps.sh
+
+install: deps
+	$(R) CMD INSTALL --no-docs --no-multiarch --preclean .
+
+demo: install
+	$(RSCRIPT) tools/demo.R
+
+test: install
+	$(RSCRIPT) tools/run-tests.R
+
+document: deps
+	$(RSCRIPT) -e 'Rcpp::compileAttributes(); roxygen2::roxygenise()'
+
+check: deps
+	rm -rf tessary.Rcheck tessary_*.tar.gz
+	$(R) CMD build --no-build-vignettes .
+	_R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual tessary_*.tar.gz
+
+bench: install
+	for f in bench/*.R; do $(RSCRIPT) "$$f" || exit 1; done
+
+sanitize: deps
+	rm -rf $(SAN_LIB) && mkdir -p $(SAN_LIB)
+	$(SAN_ENV) R_MAKEVARS_USER=$(CURDIR)/tools/sanitize.mk \
+	  $(R) CMD INSTALL --no-docs --preclean --library=$(SAN_LIB) .
+	$(SAN_ENV) R_LIBS=$(SAN_LIB) $(RSCRIPT) tools/run-tests.R 2>&1 | tee .sanitize.log; \
+	  status=$${PIPESTATUS[0]}; \
+	  if grep -E 'ERROR: AddressSanitizer|runtime error:' .sanitize.log >/dev/null; then \
+	    echo "sanitizer reported a fault"; exit 1; fi; exit $$status
+
+valgrind: install
+	$(R) -d "valgrind --error-exitcode=1 --suppressions=tools/valgrind.supp -q" --vanilla -f tools/run-tests.R
