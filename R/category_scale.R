@@ -1,0 +1,99 @@
+# Maps the categories of the input to the values 1..n on which the
+# coefficient works, and gives each value the number it stands for.
+
+numeric_metrics <- c("interval", "ratio")
+
+# Returns `levels` (the categories in value order), `values` (the number of
+# each value: the category itself for interval and ratio, its position
+# otherwise) and `index` (the value of each element of `categories`, NA where
+# the category is NA). `locate(i)` describes where the i-th category was found.
+category_scale <- function(categories, metric, levels = NULL, locate = NULL) {
+  levels <- if (is.null(levels)) {
+    observed_levels(categories, metric, locate)
+  } else {
+    checked_levels(levels, metric)
+  }
+  numeric_metric <- metric %in% numeric_metrics
+  if (numeric_metric && !all(is.finite(levels))) {
+    abort("the %s metric needs finite numbers, not %s", metric,
+          show_value(levels[!is.finite(levels)]))
+  }
+  if (metric == "ratio" && any(levels < 0)) {
+    abort("the ratio metric needs numbers >= 0, not %s", show_value(levels[levels < 0]))
+  }
+  index <- if (is.numeric(levels)) {
+    match(numbers_of(categories, "`levels` are numbers", locate), levels)
+  } else {
+    match(as.character(categories), levels)
+  }
+  unknown <- which(!is.na(categories) & is.na(index))
+  if (length(unknown)) {
+    abort("%s not among `levels`%s", show_value(unique(as.character(categories[unknown]))),
+          place_of(locate, unknown[1]))
+  }
+  list(levels = levels,
+       values = if (numeric_metric) levels else as.numeric(seq_along(levels)),
+       index = index)
+}
+
+# The categories in value order when the user gives no `levels`: a factor's
+# levels, sorted numbers, or (nominal only) sorted strings.
+observed_levels <- function(categories, metric, locate) {
+  if (is.factor(categories)) {
+    if (metric == "ordinal" && !is.ordered(categories)) abort(ordinal_order_needed)
+    return(checked_levels(levels(categories), metric))
+  }
+  present <- categories[!is.na(categories)]
+  if (metric == "nominal" && !is.numeric(categories)) {
+    return(numbers_first(unique(as.character(present))))
+  }
+  requirement <- if (metric == "ordinal") ordinal_order_needed else numbers_needed(metric)
+  numbers <- numbers_of(categories, requirement, locate)
+  sort(unique(numbers[!is.na(numbers)]))
+}
+
+checked_levels <- function(levels, metric) {
+  if (is.factor(levels)) levels <- as.character(levels)
+  if (!is.atomic(levels) || anyNA(levels)) {
+    abort("`levels` must be a vector of categories without NA, not %s", show_value(levels))
+  }
+  if (is.logical(levels)) levels <- as.character(levels)
+  if (metric %in% numeric_metrics) levels <- numbers_of(levels, numbers_needed(metric))
+  repeated <- unique(levels[duplicated(levels)])
+  if (length(repeated)) abort("`levels` repeats %s; each category must appear once", show_value(repeated))
+  if (metric %in% numeric_metrics) sort(levels) else levels
+}
+
+ordinal_order_needed <- paste(
+  "the ordinal metric needs the order of the categories:",
+  "give `levels`, or use an ordered factor or numeric categories"
+)
+
+numbers_needed <- function(metric) {
+  sprintf("the %s metric needs numeric categories", metric)
+}
+
+# The number each category stands for; a category that is not a number is an
+# error that states the `requirement` it breaks.
+numbers_of <- function(categories, requirement, locate = NULL) {
+  numbers <- if (is.numeric(categories)) {
+    as.numeric(categories)
+  } else {
+    suppressWarnings(as.numeric(as.character(categories)))
+  }
+  bad <- which(!is.na(categories) & is.na(numbers))
+  if (length(bad)) {
+    abort("%s; not a number: %s%s", requirement,
+          show_value(unique(as.character(categories[bad]))), place_of(locate, bad[1]))
+  }
+  numbers
+}
+
+# Sorts labels that are numbers by their value, ahead of the other labels.
+numbers_first <- function(labels) {
+  labels[order(suppressWarnings(as.numeric(labels)), labels)]
+}
+
+place_of <- function(locate, i) {
+  if (is.null(locate)) "" else paste0(" (first at ", locate(i), ")")
+}

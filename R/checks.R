@@ -1,0 +1,56 @@
+# Argument checks shared by the exported functions. Each failure names the
+# argument and shows what was given, so that nothing is coerced silently.
+
+metric_names <- c("nominal", "ordinal", "interval", "ratio")
+
+# Signals an error whose message is built with sprintf(), without the call of
+# the internal helper that detected it.
+abort <- function(format, ...) {
+  stop(sprintf(format, ...), call. = FALSE)
+}
+
+# A short, quoted rendering of a user value for error messages.
+show_value <- function(x) {
+  if (is.null(x)) return("NULL")
+  shown <- if (is.character(x) || is.factor(x)) sprintf("'%s'", x) else format(x)
+  if (length(shown) > 5L) shown <- c(shown[1:5], "...")
+  paste(shown, collapse = ", ")
+}
+
+# Quotes each element, for lists of names in messages.
+quote_all <- function(x) {
+  paste(sprintf("'%s'", x), collapse = ", ")
+}
+
+match_metric <- function(metric) {
+  if (!is.character(metric) || length(metric) != 1L || !metric %in% metric_names) {
+    abort("`metric` must be one of %s, not %s", quote_all(metric_names), show_value(metric))
+  }
+  metric
+}
+
+check_flag <- function(x, name) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
+    abort("`%s` must be TRUE or FALSE, not %s", name, show_value(x))
+  }
+}
+
+# The engine takes the thread count as a C int; a fraction would be truncated
+# there, so only whole numbers are let through.
+check_threads <- function(threads) {
+  if (!is.numeric(threads) || length(threads) != 1L || is.na(threads) ||
+      threads < 0 || threads != round(threads) || threads > .Machine$integer.max) {
+    abort("`threads` must be a whole number >= 0 (0 = the OpenMP default), not %s",
+          show_value(threads))
+  }
+}
+
+# Each element of the named list `arguments` must be a numeric vector; the
+# lengths and ranges are checked where the numbers are used.
+check_numeric <- function(arguments) {
+  for (name in names(arguments)) {
+    if (!is.numeric(arguments[[name]])) {
+      abort("`%s` must be numeric, not %s", name, show_value(arguments[[name]]))
+    }
+  }
+}

@@ -1,0 +1,109 @@
+#' Expected disagreement of set-valued coding data
+#'
+#' The disagreement expected by chance: the weighted mean of the set distance
+#' (see [set_distance()]) over all pairs of a `c`-subset C and a `k`-subset K
+#' of the values `1..n_values`, combined over size pairs (c, k). [set_alpha()]
+#' calls it with the counts of the data; call it directly to study the
+#' expected disagreement of hypothetical frequencies.
+#'
+#' For each size pair i, every C-K pair is weighted by the product of the
+#' frequencies of the values of C and of the values that K has and C lacks,
+#' times the frequency less one of each value they share. The weighted mean
+#' distance E(i) adds `c_size_weights[i] * k_size_weights[i] * E(i)` to the
+#' result, twice when `c_sizes[i] != k_sizes[i]` (the pair stands for (c, k)
+#' and (k, c)); a size pair in which every weight is 0 adds 0.
+#'
+#' With `method = "enumerate"` a native engine visits every C-K pair, on
+#' `threads` threads. With `"polynomial"` the same sums are formed exactly by
+#' polynomial arithmetic over the values, in time polynomial in `n_values`
+#' (results agree with enumeration up to rounding). `"auto"` enumerates when
+#' there are at most 1e7 C-K pairs in all, `sum(choose(n_values, c_sizes) *
+#' choose(n_values, k_sizes))`, and uses the polynomial method otherwise.
+#'
+#' @param n_values Number of values n; the sets are subsets of `1..n_values`.
+#' @param c_sizes,k_sizes The sizes |C| and |K| of each size pair.
+#' @param frequencies Value frequencies: value v has the weight frequency
+#'   `frequencies[frequency_offset + v]`; the ordinal difference reads
+#'   `frequencies[v]`.
+#' @param c_size_weights,k_size_weights The two weights of each size pair.
+#' @param metric One of "nominal", "ordinal", "interval" or "ratio".
+#' @param values The number each value stands for (read by the interval and
+#'   ratio metrics); defaults to `1..n_values`.
+#' @param frequency_offset Offset into `frequencies` of the weight frequencies.
+#' @param ordinal_total,ordinal_first,ordinal_last The ordinal normaliser's
+#'   total frequency and the frequencies of the first and last value. `NULL`
+#'   (default): `sum(frequencies[1:n_values])`, `frequencies[1]` and
+#'   `frequencies[n_values]`, which make the first and last value differ by 1.
+#' @param interval_min,interval_max The range of the interval metric. `NULL`
+#'   (default): the smallest and largest of the `values` whose weight frequency
+#'   is above 0.
+#' @param threads Number of threads for enumeration; 0 (default) leaves it to
+#'   the OpenMP default.
+#' @param progress Whether to show progress lines (default: in interactive
+#'   sessions). Nothing is printed when `FALSE`.
+#' @param method "auto" (default), "enumerate" or "polynomial"; see Details.
+#' @return The expected disagreement, a number.
+#' @seealso [set_alpha()], which derives all arguments from coding data.
+#' @export
+#' @examples
+#' # Three values used 2, 4 and 6 times, all sets of size 1 or 2: 8 sets of
+#' # size 1 and 4 of size 2.
+#' expected_disagreement(
+#'   n_values = 3, c_sizes = c(1, 1, 2), k_sizes = c(1, 2, 2),
+#'   frequencies = c(2, 4, 6),
+#'   c_size_weights = c(8, 8, 4) / 12, k_size_weights = c(7, 4, 3) / 11,
+#'   metric = "ordinal", progress = FALSE)
+expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
+                                  c_size_weights, k_size_weights,
+                                  metric = "nominal", values = seq_len(n_values),
+                                  frequency_offset = 0L,
+                                  ordinal_total = NULL, ordinal_first = NULL,
+                                  ordinal_last = NULL, interval_min = NULL,
+                                  interval_max = NULL, threads = 0L,
+                                  progress = interactive(),
+                                  method = c("auto", "enumerate", "polynomial")) {
+  metric <- match_metric(metric)
+  method <- match.arg(method)
+  check_threads(threads)
+  check_flag(progress, "progress")
+  check_numeric(list(n_values = n_values, c_sizes = c_sizes, k_sizes = k_sizes,
+                     frequencies = frequencies, c_size_weights = c_size_weights,
+                     k_size_weights = k_size_weights, values = values,
+                     frequency_offset = frequency_offset))
+  derived <- metric_parameters(n_values, frequencies, values, frequency_offset)
+  given <- list(ordinal_total = ordinal_total, ordinal_first = ordinal_first,
+                ordinal_last = ordinal_last, interval_min = interval_min,
+                interval_max = interval_max)
+  parameters <- utils::modifyList(derived, given[!vapply(given, is.null, TRUE)])
+  arguments <- c(list(n_values = n_values, c_sizes = c_sizes, k_sizes = k_sizes,
+                      frequencies = frequencies, frequency_offset = frequency_offset,
+                      c_size_weights = c_size_weights, k_size_weights = k_size_weights,
+                      metric = metric),
+                 parameters, list(values = values))
+  switch(resolve_method(method, n_values, c_sizes, k_sizes),
+    enumerate = enumerate_pairs(arguments, threads, progress),
+    polynomial = do.call(de_polynomial, c(arguments, list(progress = progress))))
+}
+
+# The largest number of C-K pairs that "auto" still enumerates.
+enumeration_limit <- 1e7
+
+# "auto" becomes "enumerate" when there are at most `enumeration_limit` C-K
+# pairs over all size pairs, else "polynomial"; other methods stay.
+resolve_method <- function(method, n_values, c_sizes, k_sizes) {
+  if (method != "auto") return(method)
+  # choose() is 0 for a size above n_values. Missing sizes are left to the
+  # engine, which rejects them.
+  pairs <- sum(choose(n_values, c_sizes) * choose(n_values, k_sizes))
+  if (is.na(pairs) || pairs <= enumeration_limit) "enumerate" else "polynomial"
+}
+
+# Runs the native engine. It writes its progress lines to the console
+# unconditionally, so they are captured and dropped unless wanted.
+enumerate_pairs <- function(arguments, threads, progress) {
+  # The arguments are in the engine's order; only the names differ.
+  run <- function() do.call(calc_svDe_cpp, c(unname(arguments), list(threads)))
+  if (progress) return(run())
+  utils::capture.output(result <- run())
+  result
+}

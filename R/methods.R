@@ -1,0 +1,66 @@
+#' Print and summarise a set-valued alpha
+#'
+#' `print()` shows the coefficient with its two disagreements and the size of
+#' the data; `summary()` adds the distribution of set sizes and how often each
+#' category was used.
+#'
+#' @param x,object A "set_alpha" object from [set_alpha()], or for
+#'   `print.summary.set_alpha()` its summary.
+#' @param digits Significant digits of the coefficient and disagreements.
+#' @param ... Unused.
+#' @return `print()` returns `x` invisibly; `summary()` returns an object of
+#'   class "summary.set_alpha": the "set_alpha" list, with `sizes` and
+#'   `frequencies` as data frames and `proportion` columns added.
+#' @name set_alpha-methods
+#' @examples
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' print(fit, digits = 3)
+#' summary(fit)
+NULL
+
+#' @rdname set_alpha-methods
+#' @export
+print.set_alpha <- function(x, digits = 4, ...) {
+  cat(alpha_header(x, digits))
+  cat(sprintf("%d units (%d pairable), %d coders, %d pairable sets, %d categories\n",
+              x$units, x$pairable_units, x$coders, x$pairable_sets, x$values))
+  invisible(x)
+}
+
+#' @rdname set_alpha-methods
+#' @export
+summary.set_alpha <- function(object, ...) {
+  sizes <- object$sizes
+  frequencies <- object$frequencies
+  object$sizes <- data.frame(size = as.integer(names(sizes)), sets = as.vector(sizes),
+                             proportion = as.vector(sizes) / object$pairable_sets)
+  object$frequencies <- data.frame(category = object$levels, sets = as.vector(frequencies),
+                                   proportion = as.vector(frequencies) / object$pairable_sets)
+  class(object) <- "summary.set_alpha"
+  object
+}
+
+#' @rdname set_alpha-methods
+#' @export
+print.summary.set_alpha <- function(x, digits = 4, ...) {
+  cat(alpha_header(x, digits))
+  cat(sprintf("Expected disagreement computed by %s.\n\n",
+              c(enumerate = "enumeration", polynomial = "the polynomial method")[[x$method]]))
+  cat(sprintf("Units:          %d, of which %d pairable (coded by two or more coders)\n",
+              x$units, x$pairable_units))
+  cat(sprintf("Coders:         %d\n", x$coders))
+  cat(sprintf("Pairable sets:  %d\n", x$pairable_sets))
+  cat(sprintf("Categories:     %d\n", x$values))
+  cat("\nSizes of the pairable sets:\n")
+  print(x$sizes, digits = 3, row.names = FALSE)
+  cat("\nPairable sets holding each category:\n")
+  print(x$frequencies, digits = 3, row.names = FALSE)
+  invisible(x)
+}
+
+alpha_header <- function(x, digits) {
+  paste0(sprintf("Set-valued agreement alpha (%s metric)\n\n", x$metric),
+         sprintf("alpha = %s  (observed disagreement %s, expected %s)\n",
+                 format(x$alpha, digits = digits), format(x$observed, digits = digits),
+                 format(x$expected, digits = digits)))
+}

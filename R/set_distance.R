@@ -1,0 +1,94 @@
+#' Distance between two sets of categories
+#'
+#' Measures how far apart two codings of one unit are: 0 for identical sets,
+#' 1 between an empty and a non-empty set. This is the distance that
+#' [set_alpha()] averages over pairs of codings, so it shows which codings
+#' drive the disagreement.
+#'
+#' Every element of `S` is compared with each category that `T` has and `S`
+#' lacks, and every element of `T` with each category that `S` has and `T`
+#' lacks; the two per-element averages of the squared differences are added
+#' and divided by the total number of elements. For the nominal metric this is
+#' `1 - 2 * |S and T| / (|S| + |T|)`, and for two single categories it is the
+#' metric's difference between them:
+#' \describe{
+#'   \item{nominal}{0 for equal categories, 1 otherwise;}
+#'   \item{ordinal}{the squared share of the frequencies between the two
+#'     categories (half of each end category counted), relative to the same
+#'     share between the first and the last category: it needs `frequencies`;}
+#'   \item{interval}{the squared difference of the two numbers, relative to
+#'     the range of the numbers in use (the `levels` whose frequency is above
+#'     0);}
+#'   \item{ratio}{the squared ratio of the difference to the sum of the two
+#'     numbers.}
+#' }
+#'
+#' @param S,T The two sets: vectors of categories (numbers, strings or
+#'   factors). Repeats are collapsed; an empty vector is the empty set.
+#' @param metric One of "nominal", "ordinal", "interval" or "ratio".
+#' @param levels All categories, in order (numbers for interval and ratio).
+#'   Defaults to the names of `frequencies` when it has names, else to the
+#'   sorted categories of `S` and `T`.
+#' @param frequencies How often each category of `levels` is used, in the
+#'   order of `levels` (for instance the `frequencies` of a [set_alpha()]
+#'   result). Required for the ordinal metric; for the interval metric it
+#'   decides which numbers span the range (default: all `levels`); unused
+#'   otherwise.
+#' @return The distance, a number.
+#' @seealso [set_alpha()], whose result holds the `levels` and `frequencies`
+#'   of a study.
+#' @export
+#' @examples
+#' set_distance(c("economy", "health"), c("health", "crime"))
+#' set_distance(1:2, 2:3, "interval", levels = c(1, 2, 3))
+#' set_distance(integer(), 3, "ratio")
+#' set_distance("low", "high", "ordinal",
+#'              frequencies = c(low = 2, mid = 4, high = 6))
+set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = NULL) {
+  metric <- match_metric(metric)
+  S <- set_categories(S)
+  T <- set_categories(T)
+  if (is.null(levels) && !is.null(names(frequencies))) levels <- names(frequencies)
+  scale <- category_scale(c(S, T), metric, levels)
+  frequencies <- level_frequencies(frequencies, scale$levels, metric)
+  parameters <- metric_parameters(length(scale$values), frequencies, scale$values)
+  differences <- value_differences(metric, scale$values, frequencies, parameters)
+  set_pair_distance(unique(scale$index[seq_along(S)]),
+                    unique(scale$index[length(S) + seq_along(T)]), differences)
+}
+
+# A set as a plain vector (factors become their labels, so that two sets
+# combine by label).
+set_categories <- function(set) {
+  if (is.factor(set)) set <- as.character(set)
+  if (!is.null(set) && (!is.atomic(set) || anyNA(set))) {
+    abort("`S` and `T` must be vectors of categories without NA, not %s", show_value(set))
+  }
+  set
+}
+
+# The frequencies in the order of `levels`: named ones are matched by name.
+level_frequencies <- function(frequencies, levels, metric) {
+  if (is.null(frequencies)) {
+    if (metric == "ordinal") {
+      abort(paste("the ordinal distance depends on how often each category is used;",
+                  "give `frequencies`"))
+    }
+    return(rep(1, length(levels)))
+  }
+  if (!is.numeric(frequencies) || anyNA(frequencies) || any(frequencies < 0)) {
+    abort("`frequencies` must be numbers >= 0, not %s", show_value(frequencies))
+  }
+  if (!is.null(names(frequencies))) {
+    position <- match(as.character(levels), names(frequencies))
+    if (anyNA(position)) {
+      abort("`frequencies` has no entry named %s", quote_all(levels[is.na(position)]))
+    }
+    frequencies <- frequencies[position]
+  }
+  if (length(frequencies) != length(levels)) {
+    abort("`frequencies` has %d entries for %d levels; give one per level",
+          length(frequencies), length(levels))
+  }
+  unname(as.numeric(frequencies))
+}
