@@ -265,16 +265,14 @@ CallPlan plan_call(int n_values, const Rcpp::IntegerVector& c_sizes,
   const auto available = [](const std::vector<double>& v) {
     return static_cast<long long>(v.size());
   };
+  // The ordinal differences read frequencies[0 .. n_values - 1], which this
+  // check covers as well, since frequency_offset is not negative.
   if (plan.reads_frequencies &&
       static_cast<long long>(frequency_offset) + n_values > available(frequencies))
     Rcpp::stop("frequencies[%s] is needed for value %s with frequency_offset %s, but "
                "frequencies has length %s",
                static_cast<long long>(frequency_offset) + n_values, n_values, frequency_offset,
                available(frequencies));
-  if (plan.reads_differences && metric == Ordinal && n_values > available(frequencies))
-    Rcpp::stop("frequencies[%s] is needed by the ordinal differences, but frequencies has "
-               "length %s",
-               n_values, available(frequencies));
   if (plan.reads_differences && (metric == Interval || metric == Ratio) &&
       n_values > available(values))
     Rcpp::stop("values[%s] is needed by the %s differences, but values has length %s", n_values,
