@@ -14,6 +14,6 @@ reliability_counts <- function(sets, n_values) {
   sizes <- lengths(pairable_sets)
   list(pairable = pairable,
        pairable_sets = length(pairable_sets),
-       frequencies = tabulate(unlist(pairable_sets, use.names = FALSE), n_values),
+       frequencies = tabulate(as.integer(unlist(pairable_sets)), n_values),
        size_counts = tabulate(sizes + 1L, if (length(sizes)) max(sizes) + 1L else 0L))
 }

@@ -1,0 +1,13 @@
+test_that("print and summary show the coefficient, the counts and the distributions", {
+  fit <- set_alpha(news_topics, unit = "article", value = "topic", progress = FALSE)
+  expect_output(expect_identical(print(fit), fit),
+                paste0("Set-valued agreement alpha \\(nominal metric\\)\n\n",
+                       "alpha = 0.6874  \\(observed disagreement 0.2721, expected 0.8705\\)\n",
+                       "50 units \\(49 pairable\\), 4 coders, 175 pairable sets, 10 categories"))
+  report <- summary(fit)
+  expect_s3_class(report, "summary.set_alpha")
+  expect_identical(report$sizes$sets, as.vector(fit$sizes))
+  expect_equal(sum(report$sizes$proportion), 1)
+  expect_identical(report$frequencies$category, levels(news_topics$topic))
+  expect_output(print(report), "computed by enumeration.*Units: +50, of which 49 pairable.*science +9")
+})

@@ -1,0 +1,153 @@
+test_that("single values reduce to the classical coefficient for every metric", {
+  published <- c(nominal = 0.743, ordinal = 0.815, interval = 0.849, ratio = 0.797)
+  for (metric in names(published)) {
+    fit <- quiet_alpha(textbook_ratings, metric = metric)
+    expect_equal(fit$alpha, coincidence_alpha(textbook_ratings, metric), tolerance = 1e-12,
+                 info = metric)
+    expect_equal(round(fit$alpha, 3), published[[metric]], info = metric)
+  }
+  fit <- quiet_alpha(textbook_ratings)
+  expect_identical(fit[c("units", "pairable_units", "coders", "pairable_sets", "values")],
+                   list(units = 12L, pairable_units = 11L, coders = 4L, pairable_sets = 40L,
+                        values = 5L))
+  expect_identical(fit$sizes, c(`0` = 0L, `1` = 40L))
+  expect_identical(fit$frequencies, c(`1` = 9L, `2` = 13L, `3` = 10L, `4` = 5L, `5` = 3L))
+})
+
+test_that("a small set-valued study matches the hand computation", {
+  # Unit 1: {a} and {a, b}; unit 2: {b} and {b}. N = 4, f = (2, 3), sizes 1 x3 and 2 x1.
+  # Do = 2 * (1 - 2/3) / 1 / 4 = 1/6. De = (3/4)(2/3)(12/20) + 2 (3/4)(1/3)(6/18) = 7/15.
+  study <- data.frame(unit = c(1, 1, 1, 2, 2), coder = c("x", "y", "y", "x", "y"),
+                      value = c("a", "a", "b", "b", "b"))
+  fit <- quiet_alpha(study)
+  expect_equal(fit$observed, 1 / 6)
+  expect_equal(fit$expected, 7 / 15)
+  expect_equal(fit$alpha, 9 / 14)
+  expect_identical(fit$sizes, c(`0` = 0L, `1` = 3L, `2` = 1L))
+
+  # With numbers 0 and 10 and an empty set every metric has the one difference 1:
+  # Do = (2/3 + 2) / 6 = 4/9; De = 2 (1/6)(4/5) + 2 (1/6)(1/5) + (4/6)(3/5)(16/30)
+  # + 2 (4/6)(1/5)(1/3) = 143/225; alpha = 43/143.
+  study <- data.frame(unit = c(1, 1, 1, 2, 2, 3, 3), coder = c(1, 2, 2, 1, 2, 1, 2),
+                      value = c(0, 0, 10, 10, NA, 10, 10))
+  for (metric in c("nominal", "ordinal", "interval", "ratio")) {
+    fit <- quiet_alpha(study, metric = metric)
+    expect_equal(c(fit$observed, fit$expected, fit$alpha), c(4 / 9, 143 / 225, 43 / 143),
+                 info = metric)
+  }
+})
+
+test_that("the expected disagreement is the engine's sum over the data's size pairs", {
+  cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2"),
+                 bob = c("1;2", "3;4", "1", NA, "4", "3;5", "7"),
+                 cem = c("1", "2;3", "", "2;5", NA, "1;5", NA))
+  for (metric in c("nominal", "ordinal", "interval", "ratio")) {
+    reliability <- reliability_data(cells, metric)
+    counts <- reliability_counts(reliability$sets, length(reliability$values))
+    arguments <- engine_arguments(counts, metric, reliability$values)
+    oracle <- do.call(oracle_expected_disagreement,
+                      c(arguments[setdiff(names(arguments), "metric")], type = metric))
+    expect_equal(quiet_alpha(cells, metric)$expected, oracle, tolerance = 1e-12, info = metric)
+  }
+  # The size-pair weights of (c, k) and (k, c) add up to 1.
+  doubled <- ifelse(arguments$c_sizes == arguments$k_sizes, 1, 2)
+  expect_equal(sum(doubled * arguments$c_size_weights * arguments$k_size_weights), 1)
+})
+
+test_that("the order of rows, coders and units does not matter", {
+  fit <- quiet_alpha(news_topics, metric = "ordinal", unit = "article", value = "topic",
+                     levels = levels(news_topics$topic))
+  set.seed(3)
+  shuffled <- news_topics[sample(nrow(news_topics)), ]
+  shuffled$coder <- factor(shuffled$coder, levels = c("D", "B", "A", "C"))
+  shuffled$article <- factor(shuffled$article, levels = sample(unique(shuffled$article)))
+  refit <- quiet_alpha(shuffled, metric = "ordinal", unit = "article", value = "topic",
+                       levels = levels(news_topics$topic))
+  expect_equal(refit[c("alpha", "observed", "expected")], fit[c("alpha", "observed", "expected")],
+               tolerance = 1e-12)
+  expect_identical(refit$frequencies, fit$frequencies)
+})
+
+test_that("the long and the matrix form give the same result", {
+  cells <- tapply(as.character(news_topics$topic),
+                  list(news_topics$coder, news_topics$article),
+                  function(topics) paste(topics[!is.na(topics)], collapse = " ; "))
+  expect_true(is.matrix(cells) && anyNA(cells) && any(cells == "", na.rm = TRUE))
+  from_matrix <- quiet_alpha(cells, sep = ";", levels = levels(news_topics$topic))
+  from_frame <- quiet_alpha(news_topics, unit = "article", value = "topic")
+  expect_equal(from_matrix, from_frame)
+
+  # A numeric matrix holds single values: the same as its long form.
+  expect_equal(quiet_alpha(textbook_ratings, metric = "interval"),
+               quiet_alpha(long_form(textbook_ratings), metric = "interval"))
+})
+
+test_that("categories map to values as the metric needs", {
+  study <- data.frame(unit = c(1, 1, 2, 2, 3, 3), coder = rep(1:2, 3),
+                      value = c("low", "mid", "mid", "mid", "high", "low"))
+  ranks <- c("low", "mid", "high", "top")
+  by_levels <- quiet_alpha(study, "ordinal", levels = ranks)
+  by_factor <- quiet_alpha(transform(study, value = factor(value, ranks, ordered = TRUE)),
+                           "ordinal")
+  expect_identical(by_levels, by_factor)
+  expect_identical(by_levels$frequencies, c(low = 2L, mid = 3L, high = 1L, top = 0L))
+  # Numbers as strings in a matrix are numbers for interval data.
+  cells <- rbind(c("1;10", "2"), c("10", "2.5"))
+  expect_identical(quiet_alpha(cells, "interval")$levels, c(1, 2, 2.5, 10))
+})
+
+test_that("an expected disagreement of 0 gives NA with a warning", {
+  same <- data.frame(unit = c(1, 1, 2, 2), coder = c(1, 2, 1, 2), value = "a")
+  expect_warning(fit <- quiet_alpha(same), "expected disagreement is 0")
+  expect_identical(fit$alpha, NA_real_)
+  expect_identical(fit$observed, 0)
+})
+
+test_that("progress lines appear only when asked for", {
+  expect_silent(set_alpha(textbook_ratings, progress = FALSE))
+  expect_output(set_alpha(textbook_ratings, progress = TRUE), "C-K pairs to evaluate = 25")
+})
+
+test_that("the method used is recorded", {
+  expect_identical(quiet_alpha(textbook_ratings)$method, "enumerate")
+  skip_if_not(exists("de_polynomial", asNamespace("tessary")))
+  by_polynomial <- quiet_alpha(news_topics, unit = "article", value = "topic",
+                               method = "polynomial")
+  expect_identical(by_polynomial$method, "polynomial")
+  expect_equal(by_polynomial$alpha,
+               quiet_alpha(news_topics, unit = "article", value = "topic")$alpha,
+               tolerance = 1e-12)
+})
+
+test_that("bad input is rejected with a message that says what and where", {
+  study <- data.frame(unit = c(1, 1, 2, 2), coder = c("x", "y", "x", "y"),
+                      value = c(1, 2, 2, 2))
+  cases <- list(
+    list(list(study, unit = "article"), "no column 'article'"),
+    list(list(study, metric = "Nominal"), "`metric` must be one of"),
+    list(list(transform(study, value = c("a", 2, 2, 2)), "interval"),
+         "interval metric needs numeric categories; not a number: 'a' \\(first at row 1: unit '1', coder 'x'\\)"),
+    list(list(transform(study, value = c("a", 2, 2, 2)), "ordinal"),
+         "ordinal metric needs the order"),
+    list(list(transform(study, value = factor(value)), "ordinal"), "ordered factor"),
+    list(list(transform(study, value = c(-1, 2, 2, 2)), "ratio"), "numbers >= 0, not -1"),
+    list(list(transform(study, value = c(1, 2, 2, Inf)), "interval"), "finite numbers"),
+    list(list(study, levels = c(2, 3)), "'1' not among `levels` \\(first at row 1: unit '1', coder 'x'\\)"),
+    list(list(study, levels = c(1, 2, 1)), "`levels` repeats 1"),
+    list(list(rbind(study, study[3, ])), "rows 3, 5 of `data` repeat unit '2', coder 'x' with category '2'"),
+    list(list(rbind(study, data.frame(unit = 2, coder = "x", value = NA))),
+         "row 5: unit '2', coder 'x' has both an empty set"),
+    list(list(study[c(1, 3), ]), "no unit of `data` has two codings"),
+    list(list(transform(study, coder = c("x", NA, "x", "y"))), "column 'coder' is NA in row 2"),
+    list(list(as.list(study)), "must be a data frame"),
+    list(list(rbind(c("1;;2", "1"), c("1", NA))), "unit '1', coder '1': the cell '1;;2' has an empty category"),
+    list(list(rbind(c("1;", "1"), c("1", NA))), "the cell '1;' has an empty category"),
+    list(list(rbind(a = c("1", "2"), a = c("1", "2"))), "coder \\(row\\) names .* 'a'"),
+    list(list(rbind(c("1", "2"), c("1", "2")), sep = ""), "`sep` must be one non-empty string"),
+    list(list(study, threads = 1.5), "`threads` must be a whole number"),
+    list(list(study, progress = NA), "`progress` must be TRUE or FALSE")
+  )
+  for (case in cases) {
+    expect_error(do.call(set_alpha, case[[1]]), case[[2]], info = case[[2]])
+  }
+})

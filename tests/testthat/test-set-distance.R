@@ -1,0 +1,52 @@
+test_that("set distances match worked examples for every metric", {
+  frequencies <- c(`1` = 2, `2` = 4, `3` = 6)
+  cases <- list(
+    list(integer(), integer(), "ratio", 0),
+    list(integer(), 2, "interval", 1),
+    list(1, integer(), "nominal", 1),
+    list(c(1, 3), c(3, 1), "ordinal", 0),
+    list(c(1, 2), c(2, 3), "nominal", 0.5),
+    list(c(0, 10), c(10, 20), "interval", 0.3125),
+    list(1, 3, "ratio", 0.25),
+    list(1, 3, "ordinal", 1),
+    list(c(1, 2), c(2, 3), "ordinal", 0.31640625)
+  )
+  for (case in cases) {
+    distance <- set_distance(case[[1]], case[[2]], case[[3]],
+                             frequencies = if (case[[3]] == "ordinal") frequencies)
+    expect_equal(distance, case[[4]], info = paste(case[[3]], deparse(case[1:2])))
+  }
+  # Single categories are at their metric difference: 2 and 3 out of 1..5.
+  expect_equal(set_distance(2, 3, "interval", levels = 1:5), (1 / 4)^2)
+  expect_equal(set_distance(c("a", "b", "a"), factor("b")), 1 - 2 / 3)
+})
+
+test_that("the interval range covers only the levels in use", {
+  expect_equal(set_distance(1, 2, "interval", levels = c(1, 2, 3), frequencies = c(1, 1, 0)), 1)
+  expect_equal(set_distance(1, 2, "interval", levels = c(1, 2, 3)), 0.25)
+})
+
+test_that("a study's levels and frequencies can be passed on", {
+  fit <- set_alpha(news_topics, "ordinal", unit = "article", value = "topic",
+                   levels = levels(news_topics$topic), progress = FALSE)
+  distance <- set_distance("politics", "international", "ordinal", frequencies = fit$frequencies)
+  expect_equal(distance, 1)
+  expect_equal(set_distance("politics", "economy", "ordinal", frequencies = fit$frequencies),
+               ((35 + 28 - (35 + 28) / 2) / (227 - (35 + 28) / 2))^2)
+})
+
+test_that("set distances reject what they cannot measure", {
+  cases <- list(
+    list(list("a", "b", "ordinal", levels = c("b", "a")), "give `frequencies`"),
+    list(list("a", "b", "ordinal"), "needs the order of the categories"),
+    list(list(1, 2, "ordinal", frequencies = c(1, 2, 3)), "3 entries for 2 levels"),
+    list(list(1, 2, "ordinal", frequencies = c(`1` = 1, `3` = 2), levels = 1:2),
+         "no entry named '2'"),
+    list(list(1, 2, "ordinal", frequencies = c(1, NA)), "numbers >= 0"),
+    list(list(c(1, NA), 2), "without NA"),
+    list(list("a", 2, "interval"), "interval metric needs numeric categories"),
+    list(list(1, 2, "cosine"), "`metric` must be one of"),
+    list(list(1, 4, levels = 1:3), "'4' not among `levels`")
+  )
+  for (case in cases) expect_error(do.call(set_distance, case[[1]]), case[[2]], info = case[[2]])
+})
