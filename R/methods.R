@@ -52,9 +52,9 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   cat(sprintf("Pairable sets:  %d\n", x$pairable_sets))
   cat(sprintf("Categories:     %d\n", x$values))
   cat("\nSizes of the pairable sets:\n")
-  print(x$sizes, digits = 3, row.names = FALSE)
+  print(rounded_proportions(x$sizes), row.names = FALSE)
   cat("\nPairable sets holding each category:\n")
-  print(x$frequencies, digits = 3, row.names = FALSE)
+  print(rounded_proportions(x$frequencies), row.names = FALSE)
   invisible(x)
 }
 
@@ -63,4 +63,9 @@ alpha_header <- function(x, digits) {
          sprintf("alpha = %s  (observed disagreement %s, expected %s)\n",
                  format(x$alpha, digits = digits), format(x$observed, digits = digits),
                  format(x$expected, digits = digits)))
+}
+
+rounded_proportions <- function(table) {
+  table$proportion <- round(table$proportion, 3)
+  table
 }
