@@ -6,7 +6,7 @@
 #'
 #' @param x,object A "set_alpha" object from [set_alpha()], or for
 #'   `print.summary.set_alpha()` its summary.
-#' @param digits Significant digits of the coefficient and disagreements.
+#' @param digits Decimal places of the coefficient and disagreements.
 #' @param ... Unused.
 #' @return `print()` returns `x` invisibly; `summary()` returns an object of
 #'   class "summary.set_alpha": the "set_alpha" list, with `sizes` and
@@ -61,11 +61,15 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
 alpha_header <- function(x, digits) {
   paste0(sprintf("Set-valued agreement alpha (%s metric)\n\n", x$metric),
          sprintf("alpha = %s  (observed disagreement %s, expected %s)\n",
-                 format(x$alpha, digits = digits), format(x$observed, digits = digits),
-                 format(x$expected, digits = digits)))
+                 decimals(x$alpha, digits), decimals(x$observed, digits),
+                 decimals(x$expected, digits)))
 }
 
 rounded_proportions <- function(table) {
   table$proportion <- round(table$proportion, 3)
   table
+}
+
+decimals <- function(x, digits) {
+  trimws(formatC(x, digits = digits, format = "f"))
 }
