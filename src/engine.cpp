@@ -302,11 +302,10 @@ double expected_disagreement(const CallData& call, const CallPlan& plan,
   for (const SizePair& size_pair : plan.size_pairs) {
     write_size_pair_line(size_pair.c_size, size_pair.k_size, size_pair.pair_count, totals);
     const std::int64_t start_ns = steady_clock_ns();
-    PairTask task{call.weight_frequency, call.weight_frequency_minus_one, call.params,
-                  size_pair.c_combination_count};
-    task.n_values = call.n_values;
-    task.c_size = size_pair.c_size;
-    task.k_size = size_pair.k_size;
+    PairTask task{call.weight_frequency, call.weight_frequency_minus_one,
+                  call.params,           size_pair.c_combination_count,
+                  call.n_values,         size_pair.c_size,
+                  size_pair.k_size};
 #pragma omp parallel num_threads(threads)
     evaluate_pairs(task, distance);
     if (task.out_of_memory)

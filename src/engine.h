@@ -23,11 +23,11 @@ struct PairTask {
   const std::vector<double>& weight_frequency_minus_one;
   const MetricParams& params;
   std::int64_t c_combination_count;
-  double weight_sum = 0.0;
-  double weighted_distance_sum = 0.0;
   int n_values;
   int c_size;
   int k_size;
+  double weight_sum = 0.0;
+  double weighted_distance_sum = 0.0;
   bool out_of_memory = false;
 };
 

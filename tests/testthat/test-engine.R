@@ -145,3 +145,28 @@ test_that("argument conversion follows the wrapper's rules", {
   expect_error(.Call("_tessary_calc_svDe_cpp", 1L, PACKAGE = "tessary"))
   expect_identical(quiet_engine_call(4L, c(1L, 2L), c(2L, 2L), c(1, 2, 3, 4)), as_integers)
 })
+
+test_that("running out of memory inside a region becomes an R error after the join", {
+  skip_on_cran()
+  skip_on_os(c("windows", "mac", "solaris"))
+  skip_if(grepl("asan", Sys.getenv("LD_PRELOAD")), "the sanitizer runtime reserves its own memory")
+  # Two sets of 5e7 values: the copies and weight tables (1.2 GB) fit under the
+  # 2.2 GB address-space limit, the region's per-thread sets (0.9 GB) do not.
+  script <- tempfile(fileext = ".R")
+  writeLines(c(
+    "library(tessary)",
+    "n <- 50000000L",
+    "call_engine <- function(n, f) .Call('_tessary_calc_svDe_cpp', n, n, n, f, 0L, 1, 1,",
+    "  'nominal', 1, 1, 1, 0, 1, numeric(), 1L, PACKAGE = 'tessary')",
+    "message(tryCatch(call_engine(n, rep(2, n)), error = conditionMessage))",
+    "invisible(capture.output(small <- call_engine(2L, c(1, 1))))",
+    "message('afterwards: ', small)"
+  ), script)
+  command <- sprintf("ulimit -v 2200000; R_LIBS=%s '%s' --vanilla '%s'",
+                     shQuote(paste(.libPaths(), collapse = ":")),
+                     file.path(R.home("bin"), "Rscript"), script)
+  output <- suppressWarnings(system2("bash", c("-c", shQuote(command)), stdout = TRUE, stderr = TRUE))
+  expect_true("not enough memory to evaluate the size pair |C| = 50000000, |K| = 50000000" %in% output,
+              info = paste(output, collapse = "\n"))
+  expect_true("afterwards: 0" %in% output, info = paste(output, collapse = "\n"))
+})
