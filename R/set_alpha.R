@@ -88,7 +88,7 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
     abort("alpha needs a unit coded by at least two coders; no unit of `data` has two codings")
   }
   arguments <- engine_arguments(counts, metric, reliability$values)
-  differences <- value_differences(metric, arguments$values, arguments$frequencies,
+  differences <- difference_matrix(metric, arguments$values, arguments$frequencies,
                                    arguments[c("ordinal_total", "ordinal_first", "ordinal_last",
                                                "interval_min", "interval_max")])
   observed <- sum(unit_disagreements(reliability$sets, differences)) / counts$pairable_sets

@@ -52,7 +52,7 @@ set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = 
   scale <- category_scale(c(S, T), metric, levels)
   frequencies <- level_frequencies(frequencies, scale$levels, metric)
   parameters <- metric_parameters(length(scale$values), frequencies, scale$values)
-  differences <- value_differences(metric, scale$values, frequencies, parameters)
+  differences <- difference_matrix(metric, scale$values, frequencies, parameters)
   set_pair_distance(unique(scale$index[seq_along(S)]),
                     unique(scale$index[length(S) + seq_along(T)]), differences)
 }

@@ -17,7 +17,7 @@
 \item{x, object}{A "set_alpha" object from [set_alpha()], or for
 `print.summary.set_alpha()` its summary.}
 
-\item{digits}{Significant digits of the coefficient and disagreements.}
+\item{digits}{Decimal places of the coefficient and disagreements.}
 
 \item{...}{Unused.}
 }

@@ -17,7 +17,7 @@ metric_parameters <- function(n_values, frequencies, values, frequency_offset = 
 }
 
 # The difference of every pair of values 1..n, as an n x n matrix.
-value_differences <- function(metric, values, frequencies, parameters) {
+difference_matrix <- function(metric, values, frequencies, parameters) {
   n <- length(values)
   squared <- function(q) q * q
   switch(metric,
