@@ -6,8 +6,8 @@
 # f_v (f_v - 1). So W(c, k) is the coefficient of x^c y^k in
 #   G(x, y) = prod over v of (1 + f_v x + f_v y + f_v (f_v - 1) x y),
 # and WD follows from the same products with one or two values marked. All
-# coefficients live on a grid of degrees 0..s in x and in y, stored flat: cell
-# 1 + i + (s + 1) j holds the coefficient of x^i y^j.
+# coefficients live on a grid of degrees 0..s in x and in y, stored flat (see
+# coefficient_grid()), one row per polynomial.
 #
 # Only values with a non-zero, non-NaN frequency can be in a pair of non-zero
 # weight, so the others are left out of every product. Every coefficient
@@ -241,7 +241,7 @@ unusual_distance_sums <- function(weighted_distance, alpha, beta, frequencies,
 marked_pair_sums <- function(alpha, beta, differences, grid, tick) {
   n <- length(alpha)
   block_rows <- max(1L, floor(2^20 / grid$cells))
-  sums <- matrix(0, 1, grid$cells)
+  sums <- numeric(grid$cells)
   for (block in split(seq_len(n), ceiling(seq_len(n) / block_rows))) {
     rows <- length(block)
     own <- cbind(seq_len(rows), block)
@@ -254,10 +254,11 @@ marked_pair_sums <- function(alpha, beta, differences, grid, tick) {
                           rbind(abs(beta), beta, row_beta),
                           rbind(0, 0, row_mark), grid, tick)
     marked <- swept$marked[-(1:2), , drop = FALSE]
-    sums <- add_shifted(sums, crossprod(alpha[block], marked), 1, grid$x, swept$exponent)
-    sums <- add_shifted(sums, crossprod(beta[block], marked), 1, grid$xy, swept$exponent)
+    carry <- frame_carry(swept$exponent, grid, 1L)
+    sums <- sums + shifted(crossprod(alpha[block], marked), grid$x, carry$x) +
+      shifted(crossprod(beta[block], marked), grid$xy, carry$xy)
   }
-  list(weight = swept$product[2, ], sums = c(sums), exponent = swept$exponent)
+  list(weight = swept$product[2, ], sums = sums, exponent = swept$exponent)
 }
 
 # Multiplies each row's product by every value's factor
@@ -267,16 +268,25 @@ marked_pair_sums <- function(alpha, beta, differences, grid, tick) {
 # and one column per value. Row 1 must dominate the others in size: whenever
 # one of its coefficients leaves [2^-256, 2^256], that cell is rescaled by a
 # power of two in every row (exactly) and its exponent records the change.
+# A cell that is still 0 takes the largest scale among the cells it is about
+# to receive from, so that its first coefficients arrive at their own size and
+# cannot underflow.
 sweep_values <- function(alpha, beta, mark, grid, tick) {
   rows <- nrow(alpha)
   product <- matrix(0, rows, grid$cells)
   product[, 1] <- 1
   marked <- matrix(0, rows, grid$cells)
   exponent <- numeric(grid$cells)
+  carry <- frame_carry(exponent, grid, rows)
   for (value in seq_len(ncol(alpha))) {
-    marked <- times_factor(marked, alpha[, value], beta[, value], grid, exponent)
-    marked <- add_shifted(marked, product, mark[, value], grid$y, exponent)
-    product <- times_factor(product, alpha[, value], beta[, value], grid, exponent)
+    reached <- reached_cell_exponents(exponent, product[1, ] != 0, grid)
+    if (any(reached != exponent)) {
+      exponent <- reached
+      carry <- frame_carry(exponent, grid, rows)
+    }
+    marked <- times_factor(marked, alpha[, value], beta[, value], grid, carry) +
+      mark[, value] * shifted(product, grid$y, carry$y)
+    product <- times_factor(product, alpha[, value], beta[, value], grid, carry)
     size <- abs(product[1, ])
     out_of_range <- size > 2^256 | (size > 0 & size < 2^-256)
     if (any(out_of_range)) {
@@ -286,46 +296,78 @@ sweep_values <- function(alpha, beta, mark, grid, tick) {
       product <- product * rescale
       marked <- marked * rescale
       exponent <- exponent + step
+      carry <- frame_carry(exponent, grid, rows)
     }
     tick()
   }
   list(product = product, marked = marked, exponent = exponent)
 }
 
-times_factor <- function(poly, alpha, beta, grid, exponent) {
-  out <- add_shifted(poly, poly, alpha, grid$x, exponent)
-  out <- add_shifted(out, poly, alpha, grid$y, exponent)
-  add_shifted(out, poly, beta, grid$xy, exponent)
+# poly * (1 + alpha x + alpha y + beta x y), cut at the grid's degrees.
+# alpha and beta hold one entry per row.
+times_factor <- function(poly, alpha, beta, grid, carry) {
+  out <- poly + alpha * (shifted(poly, grid$x, carry$x) + shifted(poly, grid$y, carry$y)) +
+    beta * shifted(poly, grid$xy, carry$xy)
+  out[, grid$padding] <- 0
+  out
 }
 
-# target + coefficient * source * (x^dx y^dy) for one shift (dx, dy); each moved
-# coefficient is carried from its own cell's scale into its new cell's scale.
-# `coefficient` has one entry per row (or one for all).
-add_shifted <- function(target, source, coefficient, shift, exponent) {
-  moved <- source[, shift$from, drop = FALSE]
-  carry <- exponent[shift$from] - exponent[shift$to]
-  if (any(carry != 0)) moved <- moved * rep(2^carry, each = nrow(moved))
-  target[, shift$to] <- target[, shift$to] + coefficient * moved
-  target
+# The coefficients of poly (one row per polynomial) multiplied by x, y or x y:
+# with the flat layout that is a move by a fixed number of cells, i.e. of
+# whole columns. `carry` converts each moved coefficient from its old cell's
+# scale to its new cell's scale (NULL when they are all the same).
+shifted <- function(poly, cells, carry) {
+  by <- NROW(poly) * cells
+  moved <- c(numeric(by), poly[seq_len(length(poly) - by)])
+  if (is.null(carry)) moved else moved * carry
 }
 
-# The flat layout of the coefficients of x^i y^j, 0 <= i, j <= size_max, and
-# the cells that multiplying by x, y and x y moves them between.
+# The exponents with each cell that holds 0 but has a non-zero source (the
+# cell below in x, in y or in both) set to the largest exponent of those
+# sources.
+reached_cell_exponents <- function(exponent, filled, grid) {
+  empty <- which(!filled)
+  largest <- rep(-Inf, length(empty))
+  for (cells in c(grid$x, grid$y, grid$xy)) {
+    from <- empty - cells
+    feeds <- from >= 1
+    feeds[feeds] <- filled[from[feeds]]
+    largest[feeds] <- pmax(largest[feeds], exponent[from[feeds]])
+  }
+  reached <- is.finite(largest)
+  exponent[empty[reached]] <- largest[reached]
+  exponent
+}
+
+# For each shift, the factor 2^(old exponent - new exponent) per cell, repeated
+# for `rows` rows, or NULL when every cell has the same scale as its source.
+# The factor is kept finite: a source cell that holds 0 (padding, or a cell not
+# reached yet) may have a scale far from its target's, and 0 * Inf is NaN.
+frame_carry <- function(exponent, grid, rows) {
+  carry <- function(cells) {
+    from <- c(rep(NA, cells), exponent[seq_len(grid$cells - cells)])
+    ratio <- 2^pmin(from - exponent, 1023)
+    ratio[is.na(ratio)] <- 1
+    if (all(ratio == 1)) NULL else rep(ratio, each = rows)
+  }
+  list(x = carry(grid$x), y = carry(grid$y), xy = carry(grid$xy))
+}
+
+# The flat layout of the coefficients of x^i y^j, 0 <= i, j <= size_max: cell
+# 1 + i + (side + 1) j, where side = size_max + 1. Each column j has one
+# padding cell (i = side), kept at 0, so that multiplying by x never carries a
+# coefficient of x^size_max into the next column. Multiplying by x, y and x y
+# moves every coefficient by 1, side + 1 and side + 2 cells.
 coefficient_grid <- function(size_max) {
   side <- size_max + 1L
-  x_degree <- rep(0:size_max, times = side)
-  y_degree <- rep(0:size_max, each = side)
-  shift <- function(dx, dy) {
-    to <- which(x_degree >= dx & y_degree >= dy)
-    list(to = to, from = to - dx - side * dy)
-  }
-  list(side = side, cells = side * side, x = shift(1L, 0L), y = shift(0L, 1L),
-       xy = shift(1L, 1L))
+  height <- side + 1L
+  list(side = side, height = height, cells = height * side,
+       padding = height * seq_len(side), x = 1L, y = height, xy = height + 1L)
 }
 
 # The flat coefficients as a matrix indexed [i + 1, j + 1].
 cell_matrix <- function(coefficients, grid) {
-  matrix(coefficients, grid$side, grid$side)
+  matrix(coefficients, grid$height, grid$side)[seq_len(grid$side), , drop = FALSE]
 }
 
 # The coefficient of x^j y^i in the cell of x^i y^j, carried into that cell's
