@@ -76,6 +76,8 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
 # Stops with the engine's own message for input that it rejects, before any
 # work. Only what some size pair would read has to be present: the frequencies
 # and values are needed once a size pair has a non-empty set within 1..n_values.
+# (The ordinal differences read frequencies[1..n_values], which the weights'
+# frequencies[frequency_offset + 1..n_values] already require.)
 check_de_arguments <- function(n_values, c_sizes, k_sizes, frequencies,
                                frequency_offset, c_size_weights, k_size_weights,
                                metric, values) {
@@ -105,10 +107,6 @@ check_de_arguments <- function(n_values, c_sizes, k_sizes, frequencies,
   }
   if (!metric %in% c("nominal", "ordinal", "interval", "ratio")) {
     fail("Unknown type: %s", metric)
-  }
-  if (reads_values && metric == "ordinal" && length(frequencies) < n_values) {
-    fail("frequencies[%d] is needed by the ordinal differences, but frequencies has length %d",
-         n_values, length(frequencies))
   }
   if (reads_values && metric %in% c("interval", "ratio") && length(values) < n_values) {
     fail("values[%d] is needed by the %s differences, but values has length %d",
@@ -404,7 +402,7 @@ sweep_work <- function(values, grid, sweeps, nominal) {
 # drives a text progress bar on stderr when the work is expected to take more
 # than about a second, and does nothing otherwise.
 progress_ticker <- function(progress, work) {
-  cells_per_second <- 1e8
+  cells_per_second <- 1e7
   if (!isTRUE(progress) || work$cells < cells_per_second) {
     return(function(done = FALSE) invisible())
   }
