@@ -43,4 +43,4 @@ sanitize: deps
 	    echo "sanitizer reported a fault"; exit 1; fi; exit $$status
 
 valgrind: install
-	$(R) -d "valgrind --error-exitcode=1 --suppressions=tools/valgrind.supp -q" --vanilla -f tools/run-tests.R
+	$(R) -d "valgrind --error-exitcode=1 -q" --vanilla -f tools/run-tests.R

@@ -2,6 +2,10 @@
 # Generator token: 10BE3573-1514-4C36-9D1C-5A225CD40393
 
 set_ops_r <- function(A, B, n_values, type) {
-    .Call('_tessary_set_ops_r', PACKAGE = 'tessary', A, B, n_values, type)
+    .Call(`_tessary_set_ops_r`, A, B, n_values, type)
+}
+
+calc_svDe_cpp <- function(n_values, c_sizes, k_sizes, frequencies, frequency_offset, c_size_weights, k_size_weights, type, ordinal_total, ordinal_first, ordinal_last, interval_min, interval_max, values, n_threads) {
+    .Call(`_tessary_calc_svDe_cpp`, n_values, c_sizes, k_sizes, frequencies, frequency_offset, c_size_weights, k_size_weights, type, ordinal_total, ordinal_first, ordinal_last, interval_min, interval_max, values, n_threads)
 }
 

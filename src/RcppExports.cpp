@@ -24,9 +24,35 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// calc_svDe_cpp
+double calc_svDe_cpp(int n_values, const Rcpp::IntegerVector& c_sizes, const Rcpp::IntegerVector& k_sizes, const Rcpp::NumericVector& frequencies, int frequency_offset, const Rcpp::NumericVector& c_size_weights, const Rcpp::NumericVector& k_size_weights, const std::string& type, double ordinal_total, double ordinal_first, double ordinal_last, double interval_min, double interval_max, const Rcpp::NumericVector& values, int n_threads);
+RcppExport SEXP _tessary_calc_svDe_cpp(SEXP n_valuesSEXP, SEXP c_sizesSEXP, SEXP k_sizesSEXP, SEXP frequenciesSEXP, SEXP frequency_offsetSEXP, SEXP c_size_weightsSEXP, SEXP k_size_weightsSEXP, SEXP typeSEXP, SEXP ordinal_totalSEXP, SEXP ordinal_firstSEXP, SEXP ordinal_lastSEXP, SEXP interval_minSEXP, SEXP interval_maxSEXP, SEXP valuesSEXP, SEXP n_threadsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< int >::type n_values(n_valuesSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::IntegerVector& >::type c_sizes(c_sizesSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::IntegerVector& >::type k_sizes(k_sizesSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type frequencies(frequenciesSEXP);
+    Rcpp::traits::input_parameter< int >::type frequency_offset(frequency_offsetSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type c_size_weights(c_size_weightsSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type k_size_weights(k_size_weightsSEXP);
+    Rcpp::traits::input_parameter< const std::string& >::type type(typeSEXP);
+    Rcpp::traits::input_parameter< double >::type ordinal_total(ordinal_totalSEXP);
+    Rcpp::traits::input_parameter< double >::type ordinal_first(ordinal_firstSEXP);
+    Rcpp::traits::input_parameter< double >::type ordinal_last(ordinal_lastSEXP);
+    Rcpp::traits::input_parameter< double >::type interval_min(interval_minSEXP);
+    Rcpp::traits::input_parameter< double >::type interval_max(interval_maxSEXP);
+    Rcpp::traits::input_parameter< const Rcpp::NumericVector& >::type values(valuesSEXP);
+    Rcpp::traits::input_parameter< int >::type n_threads(n_threadsSEXP);
+    rcpp_result_gen = Rcpp::wrap(calc_svDe_cpp(n_values, c_sizes, k_sizes, frequencies, frequency_offset, c_size_weights, k_size_weights, type, ordinal_total, ordinal_first, ordinal_last, interval_min, interval_max, values, n_threads));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_tessary_set_ops_r", (DL_FUNC) &_tessary_set_ops_r, 4},
+    {"_tessary_calc_svDe_cpp", (DL_FUNC) &_tessary_calc_svDe_cpp, 15},
     {NULL, NULL, 0}
 };
 

@@ -56,3 +56,29 @@ void set_ops(const std::vector<int>& A, const std::vector<int>& B, int n,
   for (int b : B)
     if (!in_a.contains(b)) result.b_diff_a.push_back(b);
 }
+
+double delta_ordinal(const OrdinalContext& context, int x, int y) {
+  const std::vector<double>& f = context.frequencies;
+  const MetricParams& p = context.params;
+  const int lo = x < y ? x : y;
+  const int hi = x < y ? y : x;
+  // The range sum is formed afresh in ascending order for every pair of
+  // values; a prefix-sum table would change the last bits.
+  double range = 0.0;
+  for (std::int64_t g = lo; g <= hi; ++g) range += f[g - 1];
+  const double normaliser = p.ordinal_total - (p.ordinal_first + p.ordinal_last) * 0.5;
+  const double q = (range - (f[lo - 1] + f[hi - 1]) * 0.5) / normaliser;
+  return q * q;
+}
+
+double delta_interval(const IntervalContext& context, int x, int y) {
+  const std::vector<double>& v = context.values;
+  const double q = (v[x - 1] - v[y - 1]) / (context.params.interval_max - context.params.interval_min);
+  return q * q;
+}
+
+double delta_ratio(const RatioContext& context, int x, int y) {
+  const std::vector<double>& v = context.values;
+  const double q = (v[x - 1] - v[y - 1]) / (v[x - 1] + v[y - 1]);
+  return q * q;
+}
