@@ -73,42 +73,45 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
   Reduce(`+`, contributions, 0)
 }
 
-# Stops with the engine's own message for input that it rejects, before any
-# work. Only what some size pair would read has to be present: the frequencies
-# and values are needed once a size pair has a non-empty set within 1..n_values.
-# (The ordinal differences read frequencies[1..n_values], which the weights'
-# frequencies[frequency_offset + 1..n_values] already require.)
+# Stops with the engine's own message, in the engine's order, for input that
+# it rejects, before any work. Only what some size pair would read has to be
+# present: the frequencies once a size pair can hold a value (the ordinal
+# differences read frequencies[1..n_values], which the weights'
+# frequencies[frequency_offset + 1..n_values] already require), the values
+# once a size pair can compare a value of one set with one the other lacks.
 check_de_arguments <- function(n_values, c_sizes, k_sizes, frequencies,
                                frequency_offset, c_size_weights, k_size_weights,
                                metric, values) {
   fail <- function(...) stop(sprintf(...), call. = FALSE)
-  pairs <- length(c_sizes)
-  for (per_pair in list(k_sizes, c_size_weights, k_size_weights)) {
-    if (length(per_pair) < pairs) {
-      fail("subscript out of bounds (index %d >= vector size %d)",
-           length(per_pair), length(per_pair))
-    }
+  if (!metric %in% c("nominal", "ordinal", "interval", "ratio")) {
+    fail("Unknown type: %s", metric)
   }
-  sizes <- list(c_sizes = c_sizes, k_sizes = k_sizes[seq_len(pairs)])
-  for (name in names(sizes)) {
-    bad <- which(is.na(sizes[[name]]) | sizes[[name]] < 0L)
-    if (length(bad) > 0L) {
-      fail("%s[%d] is %s; sizes must be 0 or more", name, bad[1], sizes[[name]][bad[1]])
+  pairs <- length(c_sizes)
+  shortest <- min(length(k_sizes), length(c_size_weights), length(k_size_weights))
+  if (shortest < pairs) {
+    fail("subscript out of bounds (index %d >= vector size %d)", shortest, shortest)
+  }
+  k_sizes <- k_sizes[seq_len(pairs)]
+  negative <- function(size) is.na(size) | size < 0L
+  first_bad <- which(negative(c_sizes) | negative(k_sizes))[1]
+  if (!is.na(first_bad)) {
+    if (negative(c_sizes[first_bad])) {
+      fail("c_sizes[%d] is %s; sizes must be 0 or more", first_bad, c_sizes[first_bad])
     }
+    fail("k_sizes[%d] is %s; sizes must be 0 or more", first_bad, k_sizes[first_bad])
   }
   if (is.na(frequency_offset) || frequency_offset < 0L) {
     fail("frequency_offset is %s; it must be 0 or more", frequency_offset)
   }
-  reads_values <- any(c_sizes <= n_values & k_sizes[seq_len(pairs)] <= n_values &
-                        pmax(c_sizes, k_sizes[seq_len(pairs)]) >= 1L)
-  if (reads_values && length(frequencies) < frequency_offset + n_values) {
+  within <- c_sizes <= n_values & k_sizes <= n_values
+  holds_values <- any(within & (c_sizes > 0L | k_sizes > 0L))
+  if (holds_values && length(frequencies) < frequency_offset + n_values) {
     fail("frequencies[%d] is needed for value %d with frequency_offset %d, but frequencies has length %d",
          frequency_offset + n_values, n_values, frequency_offset, length(frequencies))
   }
-  if (!metric %in% c("nominal", "ordinal", "interval", "ratio")) {
-    fail("Unknown type: %s", metric)
-  }
-  if (reads_values && metric %in% c("interval", "ratio") && length(values) < n_values) {
+  compares_values <- any(within & c_sizes > 0L & k_sizes > 0L &
+                           (c_sizes < n_values | k_sizes < n_values))
+  if (compares_values && metric %in% c("interval", "ratio") && length(values) < n_values) {
     fail("values[%d] is needed by the %s differences, but values has length %d",
          n_values, metric, length(values))
   }
@@ -202,8 +205,8 @@ size_pair_sums <- function(frequencies, differences, size_max, progress) {
   list(weight = weight, weighted_distance = weighted_distance)
 }
 
-# Where a NaN or infinite difference delta(a, b) is read by a pair of non-zero
-# weight, the engine's WD is NaN or infinite. Such uses are counted with the
+# Where a NaN (or NA) or infinite difference delta(a, b) is read by a pair of
+# non-zero weight, the engine's WD is NaN or infinite. Such uses are counted with the
 # weights replaced by their signs: the counts of uses with any weight (N) and
 # with signed weights (S) give the positive and negative ones as (N + S) / 2
 # and (N - S) / 2. WD is then NaN for a NaN use or for infinite uses of both
@@ -216,7 +219,7 @@ unusual_distance_sums <- function(weighted_distance, alpha, beta, frequencies,
     counted <- marked_pair_sums(alpha, beta, 1 * which_differences, grid, tick)
     cell_matrix(counted$sums, grid) + transposed_in_frame(counted$sums, counted$exponent, grid)
   }
-  nan_uses <- uses(is.nan(differences), present, possible)
+  nan_uses <- uses(is.na(differences), present, possible)
   infinite <- is.infinite(differences)
   infinite_uses <- uses(infinite, present, possible)
   signed_infinite_uses <- uses(infinite, sign(alpha), sign(beta))

@@ -1,69 +1,9 @@
-# de_polynomial() against a direct enumeration of every C-K pair, written here
-# from the definitions of the pair weight and the set distances.
+# de_polynomial() against the native engine, which visits every C-K pair.
 
-subsets <- function(n, size) {
-  if (size > n) return(list())
-  if (size == 0) return(list(integer()))
-  utils::combn(seq_len(n), size, simplify = FALSE)
-}
-
-enumerate_de <- function(n_values, c_sizes, k_sizes, frequencies, frequency_offset,
-                         c_size_weights, k_size_weights, metric, ordinal_total,
-                         ordinal_first, ordinal_last, interval_min, interval_max,
-                         values) {
-  delta <- function(x, y) {
-    q <- switch(metric,
-      ordinal = {
-        lo <- min(x, y)
-        hi <- max(x, y)
-        spread <- 0
-        for (g in lo:hi) spread <- spread + frequencies[g]
-        (spread - (frequencies[lo] + frequencies[hi]) * 0.5) /
-          (ordinal_total - (ordinal_first + ordinal_last) * 0.5)
-      },
-      interval = (values[x] - values[y]) / (interval_max - interval_min),
-      ratio = (values[x] - values[y]) / (values[x] + values[y])
-    )
-    q * q
-  }
-  weight <- function(C, K) {
-    f <- frequencies[frequency_offset + seq_len(n_values)]
-    w <- 1
-    for (v in c(C, K[!K %in% C])) {
-      if (is.na(f[v]) || f[v] == 0) return(0)
-      w <- w * f[v]
-    }
-    shared <- K[K %in% C]
-    if (length(shared) == 0) return(w)
-    w * prod(f[shared] - 1)
-  }
-  distance <- function(C, K) {
-    if (length(C) == 0 && length(K) == 0) return(0)
-    if (metric == "nominal") return(1 - 2 * sum(K %in% C) / (length(C) + length(K)))
-    if (length(C) == 0 || length(K) == 0) return(1)
-    s1 <- 0
-    for (a in C) for (b in K[!K %in% C]) s1 <- s1 + delta(a, b)
-    s2 <- 0
-    for (a in K) for (b in C[!C %in% K]) s2 <- s2 + delta(a, b)
-    (s1 / length(C) + s2 / length(K)) / (length(C) + length(K))
-  }
-  result <- 0
-  for (i in seq_along(c_sizes)) {
-    w_sum <- 0
-    wd_sum <- 0
-    for (C in subsets(n_values, c_sizes[i])) {
-      for (K in subsets(n_values, k_sizes[i])) {
-        w <- weight(C, K)
-        if (isTRUE(w == 0)) next
-        w_sum <- w_sum + w
-        wd_sum <- wd_sum + w * distance(C, K)
-      }
-    }
-    if (isTRUE(w_sum == 0)) next
-    r <- (c_size_weights[i] * k_size_weights[i]) * (wd_sum / w_sum)
-    if (c_sizes[i] != k_sizes[i]) r <- r + r
-    result <- result + r
-  }
+engine_de <- function(case) {
+  arguments <- case[names(case) != "progress"]
+  names(arguments)[names(arguments) == "metric"] <- "type"
+  utils::capture.output(result <- do.call(calc_svDe_cpp, c(arguments, n_threads = 1L)))
   result
 }
 
@@ -98,11 +38,11 @@ expect_same_result <- function(actual, expected, case) {
   }
 }
 
-test_that("random small inputs give the enumerated result", {
+test_that("random small inputs give the engine's result", {
   set.seed(20240501)
   for (i in 1:500) {
     case <- random_de_case()
-    expect_same_result(do.call(de_polynomial, case), do.call(enumerate_de, case), case)
+    expect_same_result(do.call(de_polynomial, case), engine_de(case), case)
   }
 })
 
@@ -131,7 +71,7 @@ test_that("zero weights keep NaN and infinite distances out of the sums", {
             c_sizes = 3L, k_sizes = 3L)
   )
   for (case in cases) {
-    expected <- do.call(enumerate_de, case)
+    expected <- engine_de(case)
     expect_true(is.finite(expected))
     expect_same_result(do.call(de_polynomial, case), expected, case)
   }
@@ -152,7 +92,7 @@ test_that("NaN and infinite distances of weighted pairs reach the result", {
                  c_size_weights = c(1, 1), k_size_weights = c(1, 1)), 0)
   )
   for (case in cases) {
-    expect_identical(do.call(enumerate_de, case[[1]]), case[[2]])
+    expect_identical(engine_de(case[[1]]), case[[2]])
     expect_identical(do.call(de_polynomial, case[[1]]), case[[2]])
   }
 })
@@ -178,7 +118,7 @@ test_that("size pairs follow the engine's contribution rule", {
             c_size_weights = c(0.1, 0.2, 0.3, 0.4), k_size_weights = c(0.5, 0.6, 0.7, 0.8))
   )
   for (case in cases) {
-    expect_same_result(do.call(de_polynomial, case), do.call(enumerate_de, case), case)
+    expect_same_result(do.call(de_polynomial, case), engine_de(case), case)
   }
 })
 
@@ -241,7 +181,7 @@ test_that("widely spread frequencies lose no size pair", {
                       c_sizes = c(7L, 8L, 6L, 1L), k_sizes = c(7L, 5L, 8L, 1L),
                       c_size_weights = c(0.2, 0.3, 0.4, 0.1), k_size_weights = c(0.5, 0.1, 0.2, 0.9),
                       interval_min = 1, interval_max = 8, values = 1:8)
-      expect_same_result(do.call(de_polynomial, case), do.call(enumerate_de, case), case)
+      expect_same_result(do.call(de_polynomial, case), engine_de(case), case)
     }
   }
 })
@@ -253,35 +193,45 @@ test_that("input the engine rejects stops with its message", {
                       list(...))
   }
   cases <- list(
-    list(three_pairs(k_sizes = 1:2, c_size_weights = 1), "subscript out of bounds (index 2 >= vector size 2)"),
-    list(three_pairs(c_size_weights = 1, k_size_weights = 1), "subscript out of bounds (index 1 >= vector size 1)"),
+    list(three_pairs(metric = "Ordinal", k_sizes = 1L), "Unknown type: Ordinal"),
+    # the shortest of the three vectors is named
+    list(three_pairs(k_sizes = 1:2, c_size_weights = 1), "subscript out of bounds (index 1 >= vector size 1)"),
     list(three_pairs(k_size_weights = numeric()), "subscript out of bounds (index 0 >= vector size 0)"),
-    list(three_pairs(c_sizes = c(1L, -1L, NA)), "c_sizes[2] is -1; sizes must be 0 or more"),
-    list(three_pairs(c_sizes = c(1L, NA, -1L)), "c_sizes[2] is NA; sizes must be 0 or more"),
-    list(three_pairs(k_sizes = c(0L, 2L, -3L, -4L)), "k_sizes[3] is -3; sizes must be 0 or more"),
+    # sizes are checked pair by pair, C before K
+    list(three_pairs(c_sizes = c(1L, 1L, -1L), k_sizes = c(1L, -2L, 1L)), "k_sizes[2] is -2; sizes must be 0 or more"),
+    list(three_pairs(c_sizes = c(1L, NA, -1L), k_sizes = c(1L, -2L, 1L)), "c_sizes[2] is NA; sizes must be 0 or more"),
+    list(three_pairs(k_sizes = c(0L, 2L, NA, -4L)), "k_sizes[3] is NA; sizes must be 0 or more"),
     list(de_case(frequency_offset = -1L), "frequency_offset is -1; it must be 0 or more"),
     list(de_case(frequency_offset = NA), "frequency_offset is NA; it must be 0 or more"),
     list(de_case(n_values = 5L, frequency_offset = 2L, frequencies = 1:3, c_sizes = 0L),
          "frequencies[7] is needed for value 5 with frequency_offset 2, but frequencies has length 3"),
     list(de_case(metric = "interval", values = 1:2), "values[3] is needed by the interval differences, but values has length 2"),
-    list(de_case(metric = "ratio", values = numeric()), "values[3] is needed by the ratio differences, but values has length 0"),
-    list(de_case(metric = "Ordinal"), "Unknown type: Ordinal")
+    list(de_case(metric = "ratio", values = numeric()), "values[3] is needed by the ratio differences, but values has length 0")
   )
   for (case in cases) {
     expect_error(do.call(de_polynomial, case[[1]]), case[[2]], fixed = TRUE, label = case[[2]])
+    expect_error(engine_de(case[[1]]), case[[2]], fixed = TRUE, label = case[[2]])
   }
-  # Only (0, 0) and sizes above n_values: no frequency or value is read.
-  unread <- de_case(metric = "ratio", frequencies = numeric(), values = numeric(),
-                    c_sizes = c(0L, 4L), k_sizes = c(0L, 1L), c_size_weights = c(0.5, 1),
-                    k_size_weights = c(1, 1))
-  expect_identical(do.call(de_polynomial, unread), 0)
+  unread <- list(
+    # only (0, 0) and sizes above n_values: no frequency is read
+    de_case(metric = "ratio", frequencies = numeric(), values = numeric(),
+            c_sizes = c(0L, 4L), k_sizes = c(0L, 1L), c_size_weights = c(0.5, 1),
+            k_size_weights = c(1, 1)),
+    # one empty set, or both sets holding every value: no difference is read
+    de_case(metric = "interval", values = numeric(), c_sizes = c(0L, 3L), k_sizes = c(2L, 3L),
+            c_size_weights = c(0.5, 1), k_size_weights = c(1, 1))
+  )
+  for (case in unread) {
+    expect_identical(do.call(de_polynomial, case), engine_de(case))
+  }
 })
 
 test_that("a progress bar appears only for long work", {
-  small <- capture.output(do.call(de_polynomial, de_case(progress = TRUE)), type = "message")
+  small <- capture.output(result <- do.call(de_polynomial, de_case(progress = TRUE)),
+                          type = "message")
   expect_identical(small, character())
-  tick <- progress_ticker(TRUE, list(cells = 1e12, steps = 2))
   shown <- capture.output({
+    tick <- progress_ticker(TRUE, list(cells = 1e12, steps = 2))
     tick()
     tick()
     tick(done = TRUE)
