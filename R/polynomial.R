@@ -171,10 +171,13 @@ size_pair_sums <- function(frequencies, differences, size_max, progress) {
   alpha <- frequencies / scale
   beta <- alpha * ((frequencies - 1) / scale)
 
-  unusual <- if (!is.null(differences)) !is.finite(differences) & row(differences) != col(differences)
-  has_unusual <- any(unusual)
-  sweeps <- if (is.null(differences)) 1 else if (has_unusual) 4 else 1
-  tick <- progress_ticker(progress, sweep_work(length(frequencies), grid, sweeps, is.null(differences)))
+  # delta(a, a) is never read: a value shared by C and K is compared with
+  # the values that the other set lacks.
+  has_unusual <- !is.null(differences) &&
+    any(!is.finite(differences) & row(differences) != col(differences))
+  sweeps <- if (has_unusual) 4 else 1
+  tick <- progress_ticker(progress, sweep_work(length(frequencies), grid, sweeps,
+                                               is.null(differences)))
   on.exit(tick(done = TRUE))
 
   if (is.null(differences)) {
@@ -206,8 +209,8 @@ size_pair_sums <- function(frequencies, differences, size_max, progress) {
 }
 
 # Where a NaN (or NA) or infinite difference delta(a, b) is read by a pair of
-# non-zero weight, the engine's WD is NaN or infinite. Such uses are counted with the
-# weights replaced by their signs: the counts of uses with any weight (N) and
+# non-zero weight, the engine's WD is NaN or infinite. Such uses are counted
+# with the weights replaced by their signs: the counts of uses with any weight (N) and
 # with signed weights (S) give the positive and negative ones as (N + S) / 2
 # and (N - S) / 2. WD is then NaN for a NaN use or for infinite uses of both
 # signs, +Inf or -Inf for infinite uses of one sign, and unchanged otherwise.
@@ -241,9 +244,8 @@ unusual_distance_sums <- function(weighted_distance, alpha, beta, frequencies,
 # the same frame.
 marked_pair_sums <- function(alpha, beta, differences, grid, tick) {
   n <- length(alpha)
-  block_rows <- max(1L, floor(2^20 / grid$cells))
   sums <- numeric(grid$cells)
-  for (block in split(seq_len(n), ceiling(seq_len(n) / block_rows))) {
+  for (block in split(seq_len(n), ceiling(seq_len(n) / grid$block_rows))) {
     rows <- length(block)
     own <- cbind(seq_len(rows), block)
     row_alpha <- matrix(alpha, rows, n, byrow = TRUE)
@@ -358,12 +360,15 @@ frame_carry <- function(exponent, grid, rows) {
 # 1 + i + (side + 1) j, where side = size_max + 1. Each column j has one
 # padding cell (i = side), kept at 0, so that multiplying by x never carries a
 # coefficient of x^size_max into the next column. Multiplying by x, y and x y
-# moves every coefficient by 1, side + 1 and side + 2 cells.
+# moves every coefficient by 1, side + 1 and side + 2 cells. A sweep takes
+# `block_rows` marked values at a time, which keeps each of its matrices
+# within about 8 MB.
 coefficient_grid <- function(size_max) {
   side <- size_max + 1L
   height <- side + 1L
-  list(side = side, height = height, cells = height * side,
-       padding = height * seq_len(side), x = 1L, y = height, xy = height + 1L)
+  cells <- height * side
+  list(side = side, height = height, cells = cells, padding = height * seq_len(side),
+       x = 1L, y = height, xy = height + 1L, block_rows = max(1L, floor(2^20 / cells)))
 }
 
 # The flat coefficients as a matrix indexed [i + 1, j + 1].
@@ -395,8 +400,7 @@ sweep_work <- function(values, grid, sweeps, nominal) {
   if (nominal) {
     return(list(cells = values * 2 * grid$cells, steps = values))
   }
-  block_rows <- max(1L, floor(2^20 / grid$cells))
-  blocks <- ceiling(values / block_rows)
+  blocks <- ceiling(values / grid$block_rows)
   list(cells = sweeps * values * (values + 2 * blocks) * grid$cells,
        steps = sweeps * blocks * values)
 }
