@@ -7,13 +7,16 @@ engine_de <- function(case) {
   result
 }
 
-# A random small input that the engine accepts: zero, NaN and unit frequencies,
-# an offset, size pairs with 0 and above n_values, values that repeat (so that
-# some differences are NaN) and, now and then, interval bounds that coincide.
+# A random small input that the engine accepts: zero, NaN and unit frequencies
+# (and now and then a fractional or negative one, which gives negative
+# weights), an offset, size pairs with 0 and above n_values, values that repeat
+# (so that some differences are NaN) and, now and then, interval bounds that
+# coincide.
 random_de_case <- function() {
   n <- sample(c(1, 2, 3, 4, 4, 5, 5), 1)
   offset <- sample(0:2, 1)
-  frequencies <- sample(c(0, NaN, 1, 2, 2, 3, 4, 5, 7), n + offset + 1, replace = TRUE)
+  frequencies <- sample(c(0, NaN, 1, 2, 2, 3, 4, 5, 7, 0.5, -2), n + offset + 1,
+                        replace = TRUE, prob = c(rep(1, 9), 0.3, 0.3))
   pairs <- sample(c(0, 1, 2, 2, 3, 4), 1)
   values <- sample(c(0, 0, 1, 2, 5, 10), n, replace = TRUE)
   counted <- frequencies[seq_len(n)]
