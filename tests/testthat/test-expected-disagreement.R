@@ -35,7 +35,6 @@ test_that("auto enumerates up to 1e7 C-K pairs", {
 })
 
 test_that("the polynomial method agrees with enumeration", {
-  skip_if_not(exists("de_polynomial", asNamespace("tessary")))
   arguments <- list(n_values = 6L, c_sizes = c(0L, 1L, 2L), k_sizes = c(2L, 3L, 2L),
                     frequencies = c(4, 1, 0, 7, 2, 3), c_size_weights = c(0.2, 0.3, 0.1),
                     k_size_weights = c(0.5, 0.4, 0.6), values = c(0, 1, 2, 4, 8, 16),

@@ -110,13 +110,21 @@ test_that("progress lines appear only when asked for", {
 
 test_that("the method used is recorded", {
   expect_identical(quiet_alpha(textbook_ratings)$method, "enumerate")
-  skip_if_not(exists("de_polynomial", asNamespace("tessary")))
   by_polynomial <- quiet_alpha(news_topics, unit = "article", value = "topic",
                                method = "polynomial")
   expect_identical(by_polynomial$method, "polynomial")
   expect_equal(by_polynomial$alpha,
                quiet_alpha(news_topics, unit = "article", value = "topic")$alpha,
                tolerance = 1e-12)
+  # Unused levels change neither alpha nor anything but the count of C-K pairs,
+  # which here makes "auto" choose the polynomial method.
+  cells <- rbind(c("1;2;3;4;5", "6;7;8;9;10", "21"), c("1;2;3;4;25", "6;7;8;9;11", "22"))
+  for (metric in c("nominal", "ordinal")) {
+    enumerated <- quiet_alpha(cells, metric)
+    with_unused <- quiet_alpha(cells, metric, levels = 1:30)
+    expect_identical(c(enumerated$method, with_unused$method), c("enumerate", "polynomial"))
+    expect_equal(with_unused$alpha, enumerated$alpha, tolerance = 1e-12, info = metric)
+  }
 })
 
 test_that("bad input is rejected with a message that says what and where", {
