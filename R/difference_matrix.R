@@ -16,38 +16,20 @@ metric_parameters <- function(n_values, frequencies, values, frequency_offset = 
        interval_max = if (length(in_use)) max(in_use) else NA_real_)
 }
 
-# The difference of every pair of values 1..n, as an n x n matrix.
+# The difference of every pair of values 1..n, as an n x n matrix, computed
+# as the engine computes it (value_differences() of the polynomial method).
 difference_matrix <- function(metric, values, frequencies, parameters) {
   n <- length(values)
-  squared <- function(q) q * q
-  switch(metric,
-    nominal = 1 - diag(n),
-    ordinal = {
-      # The frequencies from the smaller to the larger value, less half of the
-      # two end frequencies, relative to the same span over all values.
-      pairs <- matrix(0, n, n)
-      lo <- pmin(row(pairs), col(pairs))
-      hi <- pmax(row(pairs), col(pairs))
-      through <- c(0, cumsum(frequencies[seq_len(n)]))
-      span <- through[hi + 1L] - through[lo] - (frequencies[lo] + frequencies[hi]) / 2
-      normaliser <- parameters$ordinal_total -
-        (parameters$ordinal_first + parameters$ordinal_last) / 2
-      matrix(squared(span / normaliser), n, n)
-    },
-    interval = squared(outer(values, values, "-") /
-                         (parameters$interval_max - parameters$interval_min)),
-    ratio = {
-      differences <- squared(outer(values, values, "-") / outer(values, values, "+"))
-      diag(differences) <- 0  # 0 / 0 for a value of 0; equal values never differ
-      differences
-    })
+  if (metric == "nominal" || n == 0L) return(1 - diag(n))
+  do.call(value_differences, c(list(metric, seq_len(n), frequencies, values), parameters))
 }
 
 # The distance between value sets S and T (integer vectors of distinct values):
 # each element of S is compared with every element that T has and S lacks,
 # and each element of T with every element that S has and T lacks; the two
 # per-element averages are added and divided by |S| + |T|. Two empty sets are
-# at distance 0, an empty and a non-empty set at distance 1.
+# at distance 0, an empty and a non-empty set at distance 1. No value is
+# compared with itself, so the diagonal of `differences` is never read.
 set_pair_distance <- function(S, T, differences) {
   if (!length(S) || !length(T)) return(if (length(S) || length(T)) 1 else 0)
   s_side <- sum(differences[S, setdiff(T, S)]) / length(S)
