@@ -1,8 +1,9 @@
 #' Print and summarise a set-valued alpha
 #'
 #' `print()` shows the coefficient with its two disagreements and the size of
-#' the data; `summary()` adds the distribution of set sizes and how often each
-#' category was used.
+#' the data, and after a bootstrap the interval, the shares of the replicates
+#' below 0.667 and 0.8 and the number of undefined replicates; `summary()`
+#' adds the distribution of set sizes and how often each category was used.
 #'
 #' @param x,object A "set_alpha" object from [set_alpha()], or for
 #'   `print.summary.set_alpha()` its summary.
@@ -16,6 +17,8 @@
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic")
 #' print(fit, digits = 3)
 #' summary(fit)
+#' set_alpha(news_topics, unit = "article", value = "topic", boot = 100,
+#'           seed = 1, progress = FALSE)
 NULL
 
 #' @rdname set_alpha-methods
@@ -24,6 +27,7 @@ print.set_alpha <- function(x, digits = 4, ...) {
   cat(alpha_header(x, digits))
   cat(sprintf("%d units (%d pairable), %d coders, %d pairable sets, %d categories\n",
               x$units, x$pairable_units, x$coders, x$pairable_sets, x$values))
+  cat(bootstrap_report(x$bootstrap, digits))
   invisible(x)
 }
 
@@ -55,6 +59,7 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   print(rounded_proportions(x$sizes), row.names = FALSE)
   cat("\nPairable sets holding each category:\n")
   print(rounded_proportions(x$frequencies), row.names = FALSE)
+  if (!is.null(x$bootstrap)) cat("\n", bootstrap_report(x$bootstrap, digits), sep = "")
   invisible(x)
 }
 
@@ -63,6 +68,32 @@ alpha_header <- function(x, digits) {
          sprintf("alpha = %s  (observed disagreement %s, expected %s)\n",
                  decimals(x$alpha, digits), decimals(x$observed, digits),
                  decimals(x$expected, digits)))
+}
+
+# The lines that report a bootstrap, or "" without one.
+bootstrap_report <- function(bootstrap, digits) {
+  if (is.null(bootstrap)) return("")
+  replicates <- length(bootstrap$replicates)
+  undefined <- if (bootstrap$undefined == 0L) {
+    "none undefined"
+  } else {
+    sprintf("%d undefined (no variation in the resample), left out below",
+            bootstrap$undefined)
+  }
+  shares <- sprintf("%s %s", format(paste0("below ", names(bootstrap$below), ":")),
+                    percent(bootstrap$below))
+  paste0(sprintf("Bootstrap: %d replicates over the %d pairable units, %s\n",
+                 replicates, bootstrap$units, undefined),
+         sprintf("  %s interval: %s to %s\n", percent(bootstrap$conf_level),
+                 decimals(bootstrap$interval[1], digits),
+                 decimals(bootstrap$interval[2], digits)),
+         paste0("  replicates ", shares, "\n", collapse = ""))
+}
+
+# Shares as percentages with one decimal at most; NA (no defined replicate)
+# stays "NA".
+percent <- function(share) {
+  ifelse(is.na(share), "NA", paste0(round(100 * share, 1), "%"))
 }
 
 rounded_proportions <- function(table) {

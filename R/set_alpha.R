@@ -35,6 +35,20 @@
 #' with the sizes and category frequencies of the data. Both use the value
 #' frequencies over the sets of pairable units.
 #'
+#' @section Bootstrap:
+#' With `boot = B`, the pairable units are resampled with replacement `B`
+#' times (units coded by fewer than two coders add nothing to alpha and are
+#' not resampled). Each replicate recomputes both disagreements from its own
+#' sets: its category frequencies and set sizes, and with them the ordinal and
+#' interval differences. The expected disagreement of a replicate is always
+#' computed by the polynomial method. A replicate whose sets do not vary has
+#' an expected disagreement of 0 and no alpha: such replicates are counted as
+#' undefined and left out of the interval and the shares. The interval is the
+#' percentile interval of the defined replicates; the shares below 0.667 and
+#' 0.8 tell how often the coefficient fell short of the common thresholds for
+#' tentative and for reliable coding. [plot()][plot.set_alpha] draws their
+#' distribution.
+#'
 #' @param data A long data frame or a coders x units matrix; see Input.
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio".
 #' @param unit,coder,value Column names of the unit, the coder and the
@@ -46,8 +60,16 @@
 #'   (default), "enumerate" or "polynomial"; see [expected_disagreement()].
 #' @param threads Number of threads for enumeration; 0 (default) leaves it to
 #'   the OpenMP default.
+#' @param boot Number of bootstrap replicates; 0 (default) for none. See
+#'   Bootstrap.
+#' @param conf_level Level of the bootstrap interval, between 0 and 1.
+#' @param seed `NULL` (default), or a whole number that seeds the resampling.
+#'   The seed is used for the resampling alone: the random number stream of
+#'   the session is restored afterwards. With `NULL` the resampling draws from
+#'   the session's stream, so that [set.seed()] makes it reproducible.
 #' @param progress Whether to show the progress of the expected disagreement
-#'   (default: in interactive sessions).
+#'   and a progress bar over the bootstrap replicates (default: in
+#'   interactive sessions).
 #' @return An object of class "set_alpha", a list with
 #'   \item{alpha}{the coefficient; `NA`, with a warning, when the expected
 #'     disagreement is 0;}
@@ -60,7 +82,13 @@
 #'   \item{sizes}{the number of pairable sets of each size, named by size;}
 #'   \item{frequencies}{the number of pairable sets that hold each category,
 #'     named by category;}
-#'   \item{levels}{the categories in order.}
+#'   \item{levels}{the categories in order;}
+#'   \item{bootstrap}{`NULL` without a bootstrap, else a list with
+#'     `replicates` (alpha of each replicate, `NA` where undefined),
+#'     `undefined` (their number), `conf_level`, `interval` (lower and upper
+#'     bound), `below` (the shares of the defined replicates below 0.667 and
+#'     0.8, named by threshold), `units` (the number of units resampled) and
+#'     `seed`.}
 #'   Use [summary()] for a fuller report.
 #' @seealso [news_topics] for an example study.
 #' @export
@@ -74,13 +102,23 @@
 #'                bob = c("1;2", "3", "1", NA),
 #'                cem = c("1", "2;3", "", "2"))
 #' set_alpha(codes, metric = "ordinal")
+#'
+#' # How sure is the coefficient? 200 bootstrap replicates.
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic",
+#'                  boot = 200, seed = 1, progress = FALSE)
+#' fit$bootstrap$interval
+#' plot(fit)
 set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
                       value = "value", levels = NULL, sep = ";",
                       method = c("auto", "enumerate", "polynomial"), threads = 0L,
+                      boot = 0, conf_level = 0.95, seed = NULL,
                       progress = interactive()) {
   metric <- match_metric(metric)
   method <- match.arg(method)
   check_threads(threads)
+  check_boot(boot)
+  check_conf_level(conf_level)
+  check_seed(seed)
   check_flag(progress, "progress")
   reliability <- reliability_data(data, metric, unit, coder, value, levels, sep)
   counts <- reliability_counts(reliability$sets, length(reliability$values))
@@ -88,14 +126,25 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
     abort("alpha needs a unit coded by at least two coders; no unit of `data` has two codings")
   }
   arguments <- engine_arguments(counts, metric, reliability$values)
-  differences <- difference_matrix(metric, arguments$values, arguments$frequencies,
-                                   arguments[c("ordinal_total", "ordinal_first", "ordinal_last",
-                                               "interval_min", "interval_max")])
-  observed <- sum(unit_disagreements(reliability$sets, differences)) / counts$pairable_sets
+  observed <- sum(unit_disagreements(reliability$sets, study_differences(arguments))) /
+    counts$pairable_sets
   method <- resolve_method(method, arguments$n_values, arguments$c_sizes, arguments$k_sizes)
   expected <- do.call(expected_disagreement,
                       c(arguments, list(threads = threads, progress = progress, method = method)))
-  new_set_alpha(observed, expected, metric, method, reliability, counts)
+  fit <- new_set_alpha(observed, expected, metric, method, reliability, counts)
+  if (boot > 0) {
+    fit$bootstrap <- bootstrap_alpha(reliability$sets, metric, reliability$values, boot,
+                                     conf_level, seed, progress)
+  }
+  fit
+}
+
+# The value differences of the metric under the counts behind `arguments`
+# (from engine_arguments()).
+study_differences <- function(arguments) {
+  difference_matrix(arguments$metric, arguments$values, arguments$frequencies,
+                    arguments[c("ordinal_total", "ordinal_first", "ordinal_last",
+                                "interval_min", "interval_max")])
 }
 
 new_set_alpha <- function(observed, expected, metric, method, reliability, counts) {
@@ -117,6 +166,7 @@ new_set_alpha <- function(observed, expected, metric, method, reliability, count
                  coders = length(reliability$coders),
                  pairable_sets = counts$pairable_sets,
                  values = length(reliability$values),
-                 sizes = sizes, frequencies = frequencies, levels = reliability$levels),
+                 sizes = sizes, frequencies = frequencies, levels = reliability$levels,
+                 bootstrap = NULL),
             class = "set_alpha")
 }

@@ -28,11 +28,14 @@
 }
 \description{
 `print()` shows the coefficient with its two disagreements and the size of
-the data; `summary()` adds the distribution of set sizes and how often each
-category was used.
+the data, and after a bootstrap the interval, the shares of the replicates
+below 0.667 and 0.8 and the number of undefined replicates; `summary()`
+adds the distribution of set sizes and how often each category was used.
 }
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic")
 print(fit, digits = 3)
 summary(fit)
+set_alpha(news_topics, unit = "article", value = "topic", boot = 100,
+          seed = 1, progress = FALSE)
 }

@@ -14,6 +14,9 @@ set_alpha(
   sep = ";",
   method = c("auto", "enumerate", "polynomial"),
   threads = 0L,
+  boot = 0,
+  conf_level = 0.95,
+  seed = NULL,
   progress = interactive()
 )
 }
@@ -36,8 +39,19 @@ matrix. Spaces around categories are dropped.}
 \item{threads}{Number of threads for enumeration; 0 (default) leaves it to
 the OpenMP default.}
 
+\item{boot}{Number of bootstrap replicates; 0 (default) for none. See
+Bootstrap.}
+
+\item{conf_level}{Level of the bootstrap interval, between 0 and 1.}
+
+\item{seed}{`NULL` (default), or a whole number that seeds the resampling.
+The seed is used for the resampling alone: the random number stream of
+the session is restored afterwards. With `NULL` the resampling draws from
+the session's stream, so that [set.seed()] makes it reproducible.}
+
 \item{progress}{Whether to show the progress of the expected disagreement
-(default: in interactive sessions).}
+and a progress bar over the bootstrap replicates (default: in
+interactive sessions).}
 }
 \value{
 An object of class "set_alpha", a list with
@@ -52,7 +66,13 @@ An object of class "set_alpha", a list with
   \item{sizes}{the number of pairable sets of each size, named by size;}
   \item{frequencies}{the number of pairable sets that hold each category,
     named by category;}
-  \item{levels}{the categories in order.}
+  \item{levels}{the categories in order;}
+  \item{bootstrap}{`NULL` without a bootstrap, else a list with
+    `replicates` (alpha of each replicate, `NA` where undefined),
+    `undefined` (their number), `conf_level`, `interval` (lower and upper
+    bound), `below` (the shares of the defined replicates below 0.667 and
+    0.8, named by threshold), `units` (the number of units resampled) and
+    `seed`.}
   Use [summary()] for a fuller report.
 }
 \description{
@@ -95,6 +115,22 @@ with the sizes and category frequencies of the data. Both use the value
 frequencies over the sets of pairable units.
 }
 
+\section{Bootstrap}{
+
+With `boot = B`, the pairable units are resampled with replacement `B`
+times (units coded by fewer than two coders add nothing to alpha and are
+not resampled). Each replicate recomputes both disagreements from its own
+sets: its category frequencies and set sizes, and with them the ordinal and
+interval differences. The expected disagreement of a replicate is always
+computed by the polynomial method. A replicate whose sets do not vary has
+an expected disagreement of 0 and no alpha: such replicates are counted as
+undefined and left out of the interval and the shares. The interval is the
+percentile interval of the defined replicates; the shares below 0.667 and
+0.8 tell how often the coefficient fell short of the common thresholds for
+tentative and for reliable coding. [plot()][plot.set_alpha] draws their
+distribution.
+}
+
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic")
 fit
@@ -105,6 +141,12 @@ codes <- rbind(ann = c("1;2", "3", "", "2"),
                bob = c("1;2", "3", "1", NA),
                cem = c("1", "2;3", "", "2"))
 set_alpha(codes, metric = "ordinal")
+
+# How sure is the coefficient? 200 bootstrap replicates.
+fit <- set_alpha(news_topics, unit = "article", value = "topic",
+                 boot = 200, seed = 1, progress = FALSE)
+fit$bootstrap$interval
+plot(fit)
 }
 \seealso{
 [news_topics] for an example study.

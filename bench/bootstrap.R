@@ -1,0 +1,37 @@
+# Seconds for set_alpha() with 1000 bootstrap replicates on a study of 60
+# units, 3 coders and 20 categories (sets of 0 to 4 categories, every unit
+# coded by all three coders), for each metric; and the seconds of the point
+# estimate alone, by the polynomial method, for comparison.
+library(tessary)
+
+set.seed(1)
+
+bench_study <- function(units = 60, coders = 3, categories = 20) {
+  cells <- matrix(NA_character_, coders, units)
+  # Coders mostly agree: each codes the unit's "true" set with a category
+  # dropped or added now and then.
+  for (u in seq_len(units)) {
+    truth <- sample(categories, sample(1:3, 1))
+    for (k in seq_len(coders)) {
+      set <- truth
+      if (runif(1) < 0.3) set <- set[-sample(length(set), 1)]
+      if (runif(1) < 0.3) set <- union(set, sample(categories, 1))
+      cells[k, u] <- paste(sort(set), collapse = ";")
+    }
+  }
+  cells
+}
+
+seconds <- function(expr) system.time(expr)[["elapsed"]]
+
+study <- bench_study()
+cat(sprintf("%-9s %8s %12s %14s %10s\n", "metric", "alpha", "point s", "1000 boot s",
+            "undefined"))
+for (metric in c("nominal", "ordinal", "interval", "ratio")) {
+  point_seconds <- seconds(point <- set_alpha(study, metric, levels = 1:20,
+                                              method = "polynomial", progress = FALSE))
+  boot_seconds <- seconds(fit <- set_alpha(study, metric, levels = 1:20, method = "polynomial",
+                                           boot = 1000, seed = 1, progress = FALSE))
+  cat(sprintf("%-9s %8.4f %12.3f %14.3f %10d\n", metric, fit$alpha, point_seconds,
+              boot_seconds, fit$bootstrap$undefined))
+}
