@@ -1,0 +1,158 @@
+# Units with empty sets, sets of several categories, two and three coders,
+# and one unit coded once (not pairable).
+bootstrap_cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2", "5"),
+                         bob = c("1;2", "3;4", "1", NA, "4", "3;5", "7", NA),
+                         cem = c("1", "2;3", "", "2;5", NA, "1;5", NA, NA))
+
+# The pieces of the bootstrap for a study, as set_alpha() builds them.
+bootstrap_parts <- function(cells, metric, levels = NULL) {
+  reliability <- reliability_data(cells, metric, levels = levels)
+  pairable <- reliability$sets[lengths(reliability$sets) >= 2L]
+  list(pairable = pairable, values = reliability$values,
+       terms = unit_distance_terms(pairable, length(reliability$values)))
+}
+
+test_that("a replicate is the coefficient of the units it draws", {
+  for (metric in c("nominal", "ordinal", "interval", "ratio")) {
+    parts <- bootstrap_parts(bootstrap_cells, metric, levels = 1:7)
+    replicate <- function(draw) {
+      replicate_alpha(draw, parts$pairable, parts$terms, metric, parts$values)
+    }
+    # Every unit once: the point estimate, whose expected disagreement is enumerated.
+    expect_equal(replicate(seq_along(parts$pairable)),
+                 quiet_alpha(bootstrap_cells, metric, levels = 1:7)$alpha,
+                 tolerance = 1e-12, info = metric)
+    # Units repeated and left out: the study made of the drawn units.
+    draw <- c(3, 3, 1, 6, 6, 6, 2)
+    drawn_cells <- bootstrap_cells[, which(colSums(!is.na(bootstrap_cells)) >= 2)][, draw]
+    colnames(drawn_cells) <- seq_along(draw)
+    expect_equal(replicate(draw), quiet_alpha(drawn_cells, metric, levels = 1:7)$alpha,
+                 tolerance = 1e-12, info = metric)
+  }
+
+  # A replicate that uses one number only has an interval range of 0: the
+  # differences of the numbers it does not use are undefined and must not
+  # reach its disagreement.
+  cells <- rbind(c("1", "", "5;10", "1"), c("1", "1", "10", "5"))
+  parts <- bootstrap_parts(cells, "interval", levels = c(1, 5, 10))
+  expect_equal(replicate_alpha(c(1, 2, 2), parts$pairable, parts$terms, "interval",
+                               parts$values),
+               quiet_alpha(cells[, c(1, 2, 2)], "interval")$alpha, tolerance = 1e-12)
+})
+
+test_that("the interval and the shares describe the replicates at the level asked for", {
+  fit <- quiet_alpha(news_topics, "ordinal", unit = "article", value = "topic", boot = 300,
+                     seed = 2, levels = levels(news_topics$topic))
+  bootstrap <- fit$bootstrap
+  expect_identical(c(length(bootstrap$replicates), bootstrap$undefined, bootstrap$units),
+                   c(300L, 0L, 49L))
+  expect_true(bootstrap$interval[1] < fit$alpha && fit$alpha < bootstrap$interval[2])
+  inside <- mean(bootstrap$replicates >= bootstrap$interval[1] &
+                   bootstrap$replicates <= bootstrap$interval[2])
+  expect_true(abs(inside - 0.95) <= 0.01)
+  expect_equal(bootstrap$below, c(`0.667` = mean(bootstrap$replicates < 0.667),
+                                  `0.8` = mean(bootstrap$replicates < 0.8)))
+
+  # The same replicates at a lower level give a narrower interval inside the first.
+  narrow <- quiet_alpha(news_topics, "ordinal", unit = "article", value = "topic", boot = 300,
+                        seed = 2, levels = levels(news_topics$topic), conf_level = 0.5)
+  expect_identical(narrow$bootstrap$replicates, bootstrap$replicates)
+  expect_true(bootstrap$interval[1] < narrow$bootstrap$interval[1] &&
+                narrow$bootstrap$interval[2] < bootstrap$interval[2])
+})
+
+test_that("a seed reproduces the replicates and leaves the session's stream alone", {
+  # The polynomial method, as the enumeration engine's entry point creates a
+  # stream when there is none.
+  fit_with <- function(seed) {
+    quiet_alpha(textbook_ratings, method = "polynomial", boot = 20, seed = seed)$bootstrap
+  }
+  set.seed(11)
+  untouched <- runif(3)
+  set.seed(11)
+  first <- fit_with(5)
+  expect_identical(runif(3), untouched)
+  expect_identical(fit_with(5), first)
+  expect_false(identical(fit_with(6)$replicates, first$replicates))
+
+  # A session without a stream yet is left without one.
+  saved <- .Random.seed
+  on.exit(assign(".Random.seed", saved, envir = globalenv()))
+  rm(".Random.seed", envir = globalenv())
+  expect_identical(fit_with(5), first)
+  expect_false(exists(".Random.seed", envir = globalenv(), inherits = FALSE))
+
+  # Without a seed the session's stream decides.
+  set.seed(3)
+  unseeded <- fit_with(NULL)
+  set.seed(3)
+  expect_identical(fit_with(NULL), unseeded)
+  expect_null(unseeded$seed)
+})
+
+test_that("replicates without variation are counted as undefined and left out", {
+  # Unit 1 alone gives only the set {a}: no variation. Unit 2 twice gives
+  # alpha -0.5, one of each gives 0.
+  study <- data.frame(unit = c(1, 1, 2, 2), coder = c(1, 2, 1, 2), value = c("a", "a", "a", "b"))
+  bootstrap <- quiet_alpha(study, boot = 400, seed = 1)$bootstrap
+  undefined <- is.na(bootstrap$replicates)
+  expect_identical(bootstrap$undefined, sum(undefined))
+  expect_true(abs(bootstrap$undefined / 400 - 0.25) < 0.06)
+  expect_setequal(round(bootstrap$replicates[!undefined], 12), c(0, -0.5))
+  expect_equal(bootstrap$below[["0.8"]], 1)
+  expect_output(print(quiet_alpha(study, boot = 400, seed = 1)),
+                sprintf("%d undefined \\(no variation in the resample\\)", bootstrap$undefined))
+
+  # With no variation at all every replicate is undefined.
+  same <- data.frame(unit = c(1, 1, 2, 2), coder = c(1, 2, 1, 2), value = "a")
+  expect_warning(fit <- quiet_alpha(same, boot = 10, seed = 1), "expected disagreement is 0")
+  expect_identical(fit$bootstrap$undefined, 10L)
+  expect_identical(fit$bootstrap$interval, c(NA_real_, NA_real_))
+  expect_output(print(fit), "95% interval: NA to NA\n.*below 0.667: NA")
+  expect_error(plot(fit), "every one of the 10 bootstrap replicates is undefined")
+})
+
+test_that("print, summary and plot report the bootstrap", {
+  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", boot = 50, seed = 1)
+  report <- paste0("Bootstrap: 50 replicates over the 49 pairable units, none undefined\n",
+                   "  95% interval: [-0-9.]+ to [0-9.]+\n",
+                   "  replicates below 0.667: [0-9.]+%\n",
+                   "  replicates below 0.8: +[0-9.]+%")
+  expect_output(print(fit), report)
+  expect_output(print(summary(fit)), paste0("science +9 .*", report))
+
+  file <- tempfile(fileext = ".pdf")
+  grDevices::pdf(file)
+  expect_identical(plot(fit, breaks = 10), fit)
+  grDevices::dev.off()
+  expect_gt(file.size(file), 0)
+  unlink(file)
+
+  expect_error(plot(quiet_alpha(news_topics, unit = "article", value = "topic")),
+               "no bootstrap replicates to plot; compute it with set_alpha\\(..., boot = 1000\\)")
+  expect_output(set_alpha(textbook_ratings, boot = 5, seed = 1, progress = TRUE), "=+\\| 100%")
+})
+
+test_that("bad bootstrap arguments are rejected", {
+  cases <- list(
+    list(list(boot = -1), "`boot` must be a whole number >= 0 \\(0 = no bootstrap\\), not -1"),
+    list(list(boot = 2.5), "`boot` must be a whole number >= 0"),
+    list(list(boot = NA_real_), "`boot` must be a whole number >= 0"),
+    list(list(boot = "100"), "`boot` must be a whole number >= 0 .*, not '100'"),
+    list(list(boot = c(10, 20)), "`boot` must be a whole number >= 0"),
+    list(list(conf_level = 1), "`conf_level` must be one number between 0 and 1 \\(exclusive\\), not 1"),
+    list(list(conf_level = 0), "`conf_level` must be one number between 0 and 1"),
+    list(list(conf_level = 95), "`conf_level` must be one number between 0 and 1"),
+    list(list(conf_level = NA), "`conf_level` must be one number between 0 and 1"),
+    list(list(conf_level = c(0.9, 0.95)), "`conf_level` must be one number between 0 and 1"),
+    list(list(seed = 1.5), "`seed` must be NULL or one whole number, not 1.5"),
+    list(list(seed = "a"), "`seed` must be NULL or one whole number, not 'a'"),
+    list(list(seed = NA), "`seed` must be NULL or one whole number"),
+    list(list(seed = 1:2), "`seed` must be NULL or one whole number")
+  )
+  for (case in cases) {
+    arguments <- utils::modifyList(list(boot = 10), case[[1]])
+    expect_error(do.call(quiet_alpha, c(list(textbook_ratings), arguments)),
+                 case[[2]], info = case[[2]])
+  }
+})
