@@ -82,37 +82,36 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
 check_de_arguments <- function(n_values, c_sizes, k_sizes, frequencies,
                                frequency_offset, c_size_weights, k_size_weights,
                                metric, values) {
-  fail <- function(...) stop(sprintf(...), call. = FALSE)
   if (!metric %in% c("nominal", "ordinal", "interval", "ratio")) {
-    fail("Unknown type: %s", metric)
+    abort("Unknown type: %s", metric)
   }
   pairs <- length(c_sizes)
   shortest <- min(length(k_sizes), length(c_size_weights), length(k_size_weights))
   if (shortest < pairs) {
-    fail("subscript out of bounds (index %d >= vector size %d)", shortest, shortest)
+    abort("subscript out of bounds (index %d >= vector size %d)", shortest, shortest)
   }
   k_sizes <- k_sizes[seq_len(pairs)]
   negative <- function(size) is.na(size) | size < 0L
   first_bad <- which(negative(c_sizes) | negative(k_sizes))[1]
   if (!is.na(first_bad)) {
     if (negative(c_sizes[first_bad])) {
-      fail("c_sizes[%d] is %s; sizes must be 0 or more", first_bad, c_sizes[first_bad])
+      abort("c_sizes[%d] is %s; sizes must be 0 or more", first_bad, c_sizes[first_bad])
     }
-    fail("k_sizes[%d] is %s; sizes must be 0 or more", first_bad, k_sizes[first_bad])
+    abort("k_sizes[%d] is %s; sizes must be 0 or more", first_bad, k_sizes[first_bad])
   }
   if (is.na(frequency_offset) || frequency_offset < 0L) {
-    fail("frequency_offset is %s; it must be 0 or more", frequency_offset)
+    abort("frequency_offset is %s; it must be 0 or more", frequency_offset)
   }
   within <- c_sizes <= n_values & k_sizes <= n_values
   holds_values <- any(within & (c_sizes > 0L | k_sizes > 0L))
   if (holds_values && length(frequencies) < frequency_offset + n_values) {
-    fail("frequencies[%d] is needed for value %d with frequency_offset %d, but frequencies has length %d",
+    abort("frequencies[%d] is needed for value %d with frequency_offset %d, but frequencies has length %d",
          frequency_offset + n_values, n_values, frequency_offset, length(frequencies))
   }
   compares_values <- any(within & c_sizes > 0L & k_sizes > 0L &
                            (c_sizes < n_values | k_sizes < n_values))
   if (compares_values && metric %in% c("interval", "ratio") && length(values) < n_values) {
-    fail("values[%d] is needed by the %s differences, but values has length %d",
+    abort("values[%d] is needed by the %s differences, but values has length %d",
          n_values, metric, length(values))
   }
   invisible()
