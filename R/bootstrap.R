@@ -23,111 +23,109 @@ alpha_thresholds <- c(0.667, 0.8)
 #   below       the share of the defined replicates below each threshold,
 #               named by threshold;
 #   units       the number of units resampled;
-#   seed        the seed given, or NULL.
+#   seed        the seed given, or NULL;
+#   random_state  the state of the random number generator when the
+#               resampling began, from which replay_resamples() draws the
+#               same units again.
 bootstrap_alpha <- function(paired, metric, boot, conf_level, seed, progress) {
-  replicates <- with_seed(seed, replicate_alphas(unit_terms(paired, metric), metric,
-                                                 paired$values, boot, progress))
+  drawn <- with_seed(seed, list(random_state = random_state(),
+                                replicates = replicate_alphas(paired, metric, boot, progress)))
+  replicates <- drawn$replicates
   defined <- replicates[!is.na(replicates)]
-  tails <- (1 - conf_level) / 2
-  interval <- if (length(defined)) {
-    stats::quantile(defined, c(tails, 1 - tails), names = FALSE)
-  } else {
-    c(NA_real_, NA_real_)
-  }
   below <- vapply(alpha_thresholds, function(threshold) mean(defined < threshold), numeric(1))
   names(below) <- alpha_thresholds
   list(replicates = replicates, undefined = sum(is.na(replicates)),
-       conf_level = conf_level, interval = interval, below = below,
-       units = length(paired$sets$units), seed = seed)
+       conf_level = conf_level, interval = percentile_interval(replicates, conf_level),
+       below = below, units = length(paired$sets$units), seed = seed,
+       random_state = drawn$random_state)
+}
+
+# The percentile interval at `conf_level` of the replicates that are defined
+# (not NA); NA bounds when none is.
+percentile_interval <- function(replicates, conf_level) {
+  defined <- replicates[!is.na(replicates)]
+  if (!length(defined)) return(c(NA_real_, NA_real_))
+  tails <- (1 - conf_level) / 2
+  stats::quantile(defined, c(tails, 1 - tails), names = FALSE)
 }
 
 # What each pairable unit adds to the counts and to the observed disagreement
-# of a resample that holds it once, as rows of matrices over the units:
-#   sets         its number of sets m_u;
-#   frequencies  how many of its sets hold each value (units x values);
-#   sizes        how many of its sets have each size (units x sizes 0, 1, ...);
-#   constant     2 / (m_u - 1) times the constants of its pairs;
-#   linear       2 / (m_u - 1) times the coefficients of its pairs' terms,
-#                summed by cell (units x `cells`), for the metrics whose
-#                differences change with the resample.
-# A resample's observed disagreement, before division by its number of sets,
-# is then the multiplicities of the units times constant plus the cell sums of
-# the multiplicities times linear, each times the resample's difference.
-unit_terms <- function(paired, metric) {
+# of a resample that holds it once: the sums of weighted_sums() with one row
+# per unit, each unit's pairs weighted as in the whole study.
+unit_terms <- function(paired) {
   sets <- paired$sets
   pairs <- paired$pairs
-  terms <- paired$terms
   units <- length(sets$units)
-  pair_weight <- 2 / (sets$sets_per_unit[pairs$unit] - 1)
-  counts <- function(columns, rows, n_columns) {
-    Matrix::sparseMatrix(i = rows, j = columns, x = 1, dims = c(units, n_columns))
-  }
-  unit_terms <- list(
-    sets = sets$sets_per_unit,
-    frequencies = counts(sets$element, rep.int(sets$unit, sets$size), length(paired$values)),
-    sizes = counts(sets$size + 1L, sets$unit, max(sets$size) + 1L),
-    constant = group_sums(pair_weight * terms$constant, pairs$unit, units),
-    cells = terms$cells)
-  if (length(terms$cells)) {
-    unit_terms$linear <- Matrix::sparseMatrix(
-      i = pairs$unit[terms$pair], j = terms$cell,
-      x = pair_weight[terms$pair] * terms$coefficient,
-      dims = c(units, length(terms$cells)))
-  }
-  unit_terms
+  weighted_sums(paired,
+                Matrix::sparseMatrix(i = seq_along(pairs$unit), j = pairs$unit,
+                                     x = pair_weights(paired),
+                                     dims = c(length(pairs$unit), units)),
+                Matrix::sparseMatrix(i = seq_along(sets$unit), j = sets$unit, x = 1,
+                                     dims = c(length(sets$unit), units)))
 }
 
 # Alpha of `boot` replicates, each a draw with replacement of as many units as
-# there are pairable units. Replicates are processed in chunks, each chunk's
-# multiplicities (units x replicates) applied to the unit terms as matrix
-# products; the chunks bound the memory and are drawn one after the other from
-# one stream, as single replicates would be.
-replicate_alphas <- function(terms, metric, values, boot, progress) {
-  units <- length(terms$sets)
+# there are pairable units, as matrix products of the units' multiplicities
+# with their terms.
+replicate_alphas <- function(paired, metric, boot, progress) {
+  terms <- unit_terms(paired)
+  alphas <- resample_units(length(paired$sets$units), boot, progress, function(multiplicity) {
+    chunk_alphas(multiplicity, terms, paired, metric)
+  })
+  unlist(alphas)
+}
+
+# Draws `boot` resamples of `units` units with replacement and returns
+# `compute()` of each chunk of resamples, as a list: `compute` gets the units
+# x resamples matrix of how often each resample drew each unit. The chunks
+# bound the memory and are drawn one after the other from one stream, as
+# single resamples would be; replaying the same stream gives the same chunks.
+resample_units <- function(units, boot, progress, compute) {
   chunk <- max(1L, min(boot, floor(2^22 / units)))
   if (progress) {
     bar <- utils::txtProgressBar(max = boot, style = 3)
     on.exit(close(bar))
   }
-  alphas <- numeric(boot)
-  for (first in seq(1L, boot, by = chunk)) {
-    replicates <- min(chunk, boot - first + 1L)
-    draw <- sample.int(units, units * replicates, replace = TRUE)
-    multiplicity <- matrix(tabulate(draw + units * rep(seq_len(replicates) - 1L, each = units),
-                                    units * replicates), units, replicates)
-    alphas[first - 1L + seq_len(replicates)] <- chunk_alphas(multiplicity, terms, metric,
-                                                             values)
-    if (progress) utils::setTxtProgressBar(bar, first - 1L + replicates)
-  }
-  alphas
+  lapply(seq(1L, boot, by = chunk), function(first) {
+    resamples <- min(chunk, boot - first + 1L)
+    result <- compute(draw_multiplicities(units, resamples))
+    if (progress) utils::setTxtProgressBar(bar, first - 1L + resamples)
+    result
+  })
+}
+
+# How often each of `resamples` draws of `units` units with replacement holds
+# each unit: a units x resamples matrix.
+draw_multiplicities <- function(units, resamples) {
+  draw <- sample.int(units, units * resamples, replace = TRUE)
+  matrix(tabulate(draw + units * rep(seq_len(resamples) - 1L, each = units),
+                  units * resamples), units, resamples)
+}
+
+# `compute()` of the chunks of the bootstrap of `fit` again (see
+# resample_units()), from the generator state its resampling began with; the
+# caller's random number stream is left as it was.
+replay_resamples <- function(fit, compute) {
+  bootstrap <- fit$bootstrap
+  with_random_state(function() assign(".Random.seed", bootstrap$random_state, envir = globalenv()),
+                    resample_units(bootstrap$units, length(bootstrap$replicates), FALSE, compute))
 }
 
 # Alpha of the replicates whose unit multiplicities are the columns of
-# `multiplicity`; NA where the expected disagreement is 0. The expected
-# disagreement is always computed by the polynomial method, whose cost does
-# not grow with the number of C-K pairs.
-chunk_alphas <- function(multiplicity, terms, metric, values) {
-  pairable_sets <- as.vector(crossprod(multiplicity, terms$sets))
-  frequencies <- as.matrix(Matrix::crossprod(multiplicity, terms$frequencies))
-  sizes <- as.matrix(Matrix::crossprod(multiplicity, terms$sizes))
-  disagreement <- as.vector(crossprod(multiplicity, terms$constant))
-  if (!is.null(terms$linear)) {
-    weights <- as.matrix(Matrix::crossprod(multiplicity, terms$linear))
-    differences <- cell_differences(metric, terms$cells, frequencies, values)
-    # A cell that no drawn unit reads may compare values the replicate does
-    # not use, whose difference can be undefined (an interval range of 0);
-    # it adds nothing rather than 0 times NaN.
-    weighted <- weights * differences
-    weighted[weights == 0] <- 0
-    disagreement <- disagreement + rowSums(weighted)
-  }
-  observed <- disagreement / pairable_sets
-  expected <- vapply(seq_along(observed), function(replicate) {
-    counts <- list(frequencies = frequencies[replicate, ], size_counts = sizes[replicate, ])
-    do.call(de_polynomial, c(engine_arguments(counts, metric, values),
-                             list(frequency_offset = 0L)))
-  }, numeric(1))
-  ifelse(expected == 0, NA_real_, 1 - observed / expected)
+# `multiplicity`, from the unit terms of unit_terms(); NA where the expected
+# disagreement is 0. The expected disagreement is always computed by the
+# polynomial method, whose cost does not grow with the number of C-K pairs.
+chunk_alphas <- function(multiplicity, terms, paired, metric) {
+  sums <- lapply(terms, function(unit_sums) as.matrix(Matrix::crossprod(multiplicity, unit_sums)))
+  sums_alphas(sums, paired, metric, polynomial_expected(metric, paired$values))
+}
+
+# The state of the random number generator, which the session gets now if it
+# has none yet (as its first draw would give it), so that the draws that
+# follow can be replayed.
+random_state <- function() {
+  if (!exists(".Random.seed", envir = globalenv(), inherits = FALSE)) set.seed(NULL)
+  get(".Random.seed", envir = globalenv(), inherits = FALSE)
 }
 
 # Evaluates `code` with the random number generator seeded by `seed`, then
@@ -135,6 +133,12 @@ chunk_alphas <- function(multiplicity, terms, metric, values) {
 # With `seed` NULL the code draws from the caller's stream as it stands.
 with_seed <- function(seed, code) {
   if (is.null(seed)) return(code)
+  with_random_state(function() set.seed(seed), code)
+}
+
+# Evaluates `code` after `start()` has set the random number generator, then
+# puts the caller's generator state back as it was, including its absence.
+with_random_state <- function(start, code) {
   had_state <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
   if (had_state) saved <- get(".Random.seed", envir = globalenv(), inherits = FALSE)
   on.exit(if (had_state) {
@@ -142,7 +146,7 @@ with_seed <- function(seed, code) {
   } else {
     rm(".Random.seed", envir = globalenv())
   })
-  set.seed(seed)
+  start()
   code
 }
 

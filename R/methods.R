@@ -3,7 +3,10 @@
 #' `print()` shows the coefficient with its two disagreements and the size of
 #' the data, and after a bootstrap the interval, the shares of the replicates
 #' below 0.667 and 0.8 and the number of undefined replicates; `summary()`
-#' adds the distribution of set sizes and how often each category was used.
+#' adds the distribution of set sizes, how often each category was used, and
+#' where the coders disagree: the three categories of lowest alpha
+#' ([category_agreement()]) and the coder whose removal raises alpha most
+#' ([coder_agreement()]).
 #'
 #' @param x,object A "set_alpha" object from [set_alpha()], or for
 #'   `print.summary.set_alpha()` its summary.
@@ -11,7 +14,10 @@
 #' @param ... Unused.
 #' @return `print()` returns `x` invisibly; `summary()` returns an object of
 #'   class "summary.set_alpha": the "set_alpha" list, with `sizes` and
-#'   `frequencies` as data frames and `proportion` columns added.
+#'   `frequencies` as data frames and `proportion` columns added, and the data
+#'   frames `weakest_categories` (`category`, `alpha`: up to three categories
+#'   of lowest alpha) and `coder_removal` (`coder`, `alpha_without`: the coder
+#'   whose removal raises alpha most, no row when no removal raises it).
 #' @name set_alpha-methods
 #' @examples
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic")
@@ -34,6 +40,9 @@ print.set_alpha <- function(x, digits = 4, ...) {
 #' @rdname set_alpha-methods
 #' @export
 summary.set_alpha <- function(object, ...) {
+  diagnosis <- disagreement_diagnosis(object)
+  object$weakest_categories <- diagnosis$weakest_categories
+  object$coder_removal <- diagnosis$coder_removal
   sizes <- object$sizes
   frequencies <- object$frequencies
   object$sizes <- data.frame(size = as.integer(names(sizes)), sets = as.vector(sizes),
@@ -60,6 +69,7 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   cat("\nPairable sets holding each category:\n")
   print(rounded_proportions(x$frequencies), row.names = FALSE)
   if (!is.null(x$bootstrap)) cat("\n", bootstrap_report(x$bootstrap, digits), sep = "")
+  cat("\n", disagreement_report(x, digits), sep = "")
   invisible(x)
 }
 
@@ -103,4 +113,38 @@ rounded_proportions <- function(table) {
 
 decimals <- function(x, digits) {
   trimws(formatC(x, digits = digits, format = "f"))
+}
+
+# Where the coders disagree, for the summary: the three categories of lowest
+# alpha (category_agreement(), without its bootstrap intervals, which the
+# summary does not show) and the coder whose removal raises alpha most
+# (coder_agreement()), or no row when no removal raises it.
+disagreement_diagnosis <- function(fit) {
+  fit$bootstrap <- NULL
+  categories <- category_agreement(fit)
+  categories <- categories[!is.na(categories$alpha), c("category", "alpha")]
+  coders <- coder_agreement(fit)
+  coders <- coders[(coders$alpha_without > fit$alpha) %in% TRUE, c("coder", "alpha_without")]
+  list(weakest_categories = utils::head(categories[order(categories$alpha), ], 3L),
+       coder_removal = coders[which.max(coders$alpha_without), ])
+}
+
+# The lines of the summary that tell where the coders disagree.
+disagreement_report <- function(x, digits) {
+  weakest <- x$weakest_categories
+  categories <- if (nrow(weakest)) {
+    paste(sprintf("%s %s", weakest$category, decimals(weakest$alpha, digits)), collapse = ", ")
+  } else {
+    "none varies"
+  }
+  removal <- x$coder_removal
+  coder <- if (nrow(removal)) {
+    sprintf("without coder %s, alpha rises most, to %s", removal$coder,
+            decimals(removal$alpha_without, digits))
+  } else {
+    "no coder's removal raises alpha"
+  }
+  paste0("Where the coders disagree (see category_agreement() and coder_agreement()):\n",
+         sprintf("  weakest categories: %s\n", categories),
+         sprintf("  %s\n", coder))
 }

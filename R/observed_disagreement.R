@@ -45,43 +45,68 @@ set_pairs <- function(sets) {
   list(first = first, second = first + sequence(later), unit = sets$unit[first])
 }
 
-# The constant and the difference terms of every pair (see the top of this
-# file). The differences read are listed once, in `cells`, each as the cell
-# lo + (hi - 1) * n_values of the n x n difference matrix (lo <= hi: every
-# metric's difference is symmetric); a term names its difference by its
-# position in `cells`.
-distance_terms <- function(sets, pairs, metric, n_values) {
+# Every element of the first set S of each pair against every element of the
+# second set T, pair after pair: the sizes a = |S| and b = |T| of each pair;
+# the elements of all first sets in turn (`s_values`) and of all second sets
+# (`t_values`); and one entry per element pair with its pair, the positions
+# ("slots") of its two elements in `s_values` and `t_values`, and the two
+# values `s` and `t`.
+element_pairs <- function(sets, pairs) {
   a <- sets$size[pairs$first]
   b <- sets$size[pairs$second]
-  # Every element of S against every element of T, pair after pair: each
-  # element of S (its "slot") repeated |T| times, beside the elements of T.
+  s_values <- sets$element[sequence(a, from = sets$start[pairs$first])]
+  t_values <- sets$element[sequence(b, from = sets$start[pairs$second])]
+  # Each slot of S is repeated |T| times, beside the slots of T.
   t_repeats <- rep.int(b, a)
   s_slot <- rep.int(seq_along(t_repeats), t_repeats)
-  s <- sets$element[sequence(a, from = sets$start[pairs$first])][s_slot]
-  t <- sets$element[sequence(t_repeats, from = rep.int(sets$start[pairs$second], a))]
-  pair <- rep.int(seq_along(a), a * b)
-  shared <- s == t
-  if (metric == "nominal") {
-    in_both <- tabulate(pair[shared], length(a))
-    constant <- (a + b - 2 * in_both) / (a + b)
-    constant[a + b == 0L] <- 0
-    return(list(constant = constant, pair = integer(), cells = integer(), cell = integer(),
-                coefficient = numeric()))
-  }
-  # s is in T when some t of its pair equals it, and t in S likewise; the
-  # slots of T number its elements within each pair.
-  s_in_t <- tabulate(s_slot[shared], length(t_repeats))[s_slot] > 0L
   t_slot <- sequence(t_repeats, from = rep.int(cumsum(b) - b + 1L, a))
-  t_in_s <- tabulate(t_slot[shared], sum(b))[t_slot] > 0L
+  list(a = a, b = b, s_values = s_values, t_values = t_values,
+       pair = rep.int(seq_along(a), a * b), s_slot = s_slot, t_slot = t_slot,
+       s = s_values[s_slot], t = t_values[t_slot])
+}
+
+# The constant and the difference terms of every pair (see the top of this
+# file), and the unmatched values of every pair: those of S that T lacks and
+# those of T that S lacks. The distance splits over the unmatched values:
+# the constant evenly, and each term goes to the unmatched value it compares
+# (`value`), so that a term is one difference delta(x, y) between an unmatched
+# value x and a value y of the other set. The differences read are listed once,
+# in `cells`, each as the cell lo + (hi - 1) * n_values of the n x n difference
+# matrix (lo <= hi: every metric's difference is symmetric); a term names its
+# difference by its position in `cells`.
+distance_terms <- function(sets, pairs, metric, n_values) {
+  elements <- element_pairs(sets, pairs)
+  a <- elements$a
+  b <- elements$b
   total <- a + b
-  coefficient <- (!t_in_s) / (a * total)[pair] + (!s_in_t) / (b * total)[pair]
+  # A value of S is matched when T holds it too, and a value of T likewise.
+  shared <- elements$s == elements$t
+  s_matched <- tabulate(elements$s_slot[shared], length(elements$s_values)) > 0L
+  t_matched <- tabulate(elements$t_slot[shared], length(elements$t_values)) > 0L
+  unmatched <- list(pair = c(rep.int(seq_along(a), a)[!s_matched],
+                             rep.int(seq_along(b), b)[!t_matched]),
+                    value = c(elements$s_values[!s_matched], elements$t_values[!t_matched]))
+  if (metric == "nominal") {
+    constant <- tabulate(unmatched$pair, length(a)) / total
+    constant[total == 0L] <- 0
+    return(list(constant = constant, pair = integer(), cells = integer(), cell = integer(),
+                coefficient = numeric(), value = integer(), unmatched = unmatched))
+  }
+  # The element pair (s, t) gives a term for t when S lacks t and one for s
+  # when T lacks s; both read delta(s, t). They are listed side by side (t's
+  # first) so that the terms stay in the order of their pairs.
+  pair <- elements$pair
+  coefficient <- rbind((!t_matched[elements$t_slot]) / (a * total)[pair],
+                       (!s_matched[elements$s_slot]) / (b * total)[pair])
   term <- which(coefficient > 0)
-  s <- s[term]
-  t <- t[term]
+  element_pair <- (term + 1L) %/% 2L
+  s <- elements$s[element_pair]
+  t <- elements$t[element_pair]
   cell <- pmin(s, t) + (pmax(s, t) - 1L) * n_values
   cells <- unique(cell)
-  list(constant = as.numeric(xor(a == 0L, b == 0L)), pair = pair[term],
-       cells = cells, cell = match(cell, cells), coefficient = coefficient[term])
+  list(constant = as.numeric(xor(a == 0L, b == 0L)), pair = pair[element_pair],
+       cells = cells, cell = match(cell, cells), coefficient = coefficient[term],
+       value = rbind(elements$t, elements$s)[term], unmatched = unmatched)
 }
 
 # Sums of x by group, for groups 1..n_groups that come in runs in increasing
@@ -93,6 +118,18 @@ group_sums <- function(x, group, n_groups) {
   runs <- methods::new("dgCMatrix", i = sequence(counts) - 1L, p = c(0L, cumsum(counts)),
                        x = as.double(x), Dim = c(max(counts, 1L), as.integer(n_groups)))
   Matrix::colSums(runs)
+}
+
+# Sums of x by group 1..n_groups, for groups in any order.
+sums_by <- function(x, group, n_groups) {
+  order <- order(group)
+  group_sums(x[order], group[order], n_groups)
+}
+
+# The weight of each pair of sets in the observed disagreement: 2 / (m_u - 1),
+# as each unordered pair of a unit with m_u sets stands for two ordered pairs.
+pair_weights <- function(paired) {
+  2 / (paired$sets$sets_per_unit[paired$pairs$unit] - 1)
 }
 
 # The distance of every pair, from its terms and the differences at their
@@ -127,6 +164,17 @@ paired_study <- function(study, metric) {
   pairs <- set_pairs(sets)
   list(sets = sets, active = active, values = study$values[active], pairs = pairs,
        terms = distance_terms(sets, pairs, metric, length(active)))
+}
+
+# paired_study() with the counts of its pairable sets (reliability_counts()),
+# the differences its terms read under these counts and the distance of every
+# pair: the observed side of a study's coefficient.
+measured_study <- function(study, metric) {
+  paired <- paired_study(study, metric)
+  paired$counts <- reliability_counts(paired$sets, length(paired$active))
+  paired$differences <- term_differences(paired, metric, matrix(paired$counts$frequencies, 1L))
+  paired$distances <- pair_distances(paired$terms, paired$differences)
+  paired
 }
 
 # The differences that the terms of `paired` read, under value frequencies

@@ -74,8 +74,9 @@
 #'   \item{alpha}{the coefficient; `NA`, with a warning, when the expected
 #'     disagreement is 0;}
 #'   \item{observed, expected}{the observed and expected disagreement;}
-#'   \item{metric, method}{the metric and the method actually used for the
-#'     expected disagreement ("enumerate" or "polynomial");}
+#'   \item{metric, method, threads}{the metric, the method actually used for
+#'     the expected disagreement ("enumerate" or "polynomial") and the number
+#'     of threads asked for;}
 #'   \item{units, pairable_units, coders, pairable_sets, values}{the numbers of
 #'     units, of units coded by two or more coders, of coders, of sets of
 #'     pairable units and of categories;}
@@ -87,10 +88,18 @@
 #'     `replicates` (alpha of each replicate, `NA` where undefined),
 #'     `undefined` (their number), `conf_level`, `interval` (lower and upper
 #'     bound), `below` (the shares of the defined replicates below 0.667 and
-#'     0.8, named by threshold), `units` (the number of units resampled) and
-#'     `seed`.}
+#'     0.8, named by threshold), `units` (the number of units resampled),
+#'     `seed` and `random_state` (the state of the random number generator
+#'     when the resampling began, from which [category_agreement()] draws the
+#'     same units again);}
+#'   \item{unit_disagreement}{the disagreement of each pairable unit, named by
+#'     unit (see [unit_disagreement()]);}
+#'   \item{study}{the coding data as parsed, from which the diagnostics
+#'     recompute.}
 #'   Use [summary()] for a fuller report.
-#' @seealso [news_topics] for an example study.
+#' @seealso [news_topics] for an example study; [category_agreement()],
+#'   [coder_agreement()], [unit_disagreement()] and [coincidences()] for where
+#'   the coders disagree.
 #' @export
 #' @examples
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic")
@@ -121,21 +130,19 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   check_seed(seed)
   check_flag(progress, "progress")
   study <- reliability_data(data, metric, unit, coder, value, levels, sep)
-  paired <- paired_study(study, metric)
-  counts <- reliability_counts(paired$sets, length(paired$active))
+  paired <- measured_study(study, metric)
+  counts <- paired$counts
   if (counts$pairable_sets < 2L) {
     abort("alpha needs a unit coded by at least two coders; no unit of `data` has two codings")
   }
-  differences <- term_differences(paired, metric, matrix(counts$frequencies, 1L))
-  unit_disagreement <- unit_mean_distances(pair_distances(paired$terms, differences),
-                                           paired$pairs, paired$sets)
+  unit_disagreement <- unit_mean_distances(paired$distances, paired$pairs, paired$sets)
   observed <- sum(paired$sets$sets_per_unit * unit_disagreement) / counts$pairable_sets
   arguments <- engine_arguments(counts, metric, paired$values)
   method <- resolve_method(method, arguments$n_values, arguments$c_sizes, arguments$k_sizes)
   expected <- do.call(expected_disagreement,
                       c(arguments, list(threads = threads, progress = progress, method = method)))
   names(unit_disagreement) <- study$units[paired$sets$units]
-  fit <- new_set_alpha(observed, expected, metric, method, study, paired, counts,
+  fit <- new_set_alpha(observed, expected, metric, method, threads, study, paired, counts,
                        unit_disagreement)
   if (boot > 0) {
     fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, seed, progress)
@@ -143,7 +150,7 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   fit
 }
 
-new_set_alpha <- function(observed, expected, metric, method, study, paired, counts,
+new_set_alpha <- function(observed, expected, metric, method, threads, study, paired, counts,
                           unit_disagreement) {
   alpha <- if (expected == 0) {
     warning("alpha is undefined (NA): the expected disagreement is 0 because the pairable ",
@@ -158,7 +165,7 @@ new_set_alpha <- function(observed, expected, metric, method, study, paired, cou
   frequencies[paired$active] <- counts$frequencies
   names(frequencies) <- study$levels
   structure(list(alpha = alpha, observed = observed, expected = expected,
-                 metric = metric, method = method,
+                 metric = metric, method = method, threads = threads,
                  units = length(study$units),
                  pairable_units = length(paired$sets$units),
                  coders = length(study$coders),

@@ -2,30 +2,48 @@
 % Please edit documentation in R/plot.R
 \name{plot.set_alpha}
 \alias{plot.set_alpha}
-\title{Plot the bootstrap distribution of a set-valued alpha}
+\title{Plot a set-valued alpha}
 \usage{
-\method{plot}{set_alpha}(x, main = "Bootstrap distribution of alpha", xlab = "alpha", ...)
+\method{plot}{set_alpha}(x, type = "bootstrap", ...)
 }
 \arguments{
-\item{x}{A "set_alpha" object computed with `boot > 0`.}
+\item{x}{A "set_alpha" object from [set_alpha()].}
 
-\item{main, xlab}{The title and the label of the x axis.}
+\item{type}{"bootstrap" (default), "categories" or "coders".}
 
-\item{...}{Further arguments for [graphics::hist()], such as `breaks` or
-`col`.}
+\item{...}{`main` (the title) and `xlab` (the label of the x axis) for all
+types; further arguments for [graphics::hist()] (such as `breaks` or
+`col`) with "bootstrap", for [graphics::points()] (such as `pch` or `col`)
+with "categories" and for [graphics::text()] (such as `cex`) with
+"coders".}
 }
 \value{
 `x`, invisibly.
 }
 \description{
-Draws a histogram of the bootstrap replicates of alpha (see the Bootstrap
-section of [set_alpha()]) with the estimate (solid line), the bounds of the
-bootstrap interval (dashed) and the thresholds 0.667 and 0.8 (dotted)
-marked. Undefined replicates are left out; their number is given below the
-title.
+Draws one of three pictures of a fit, chosen by `type`:
+\describe{
+  \item{"bootstrap" (default)}{a histogram of the bootstrap replicates of
+    alpha (see the Bootstrap section of [set_alpha()]) with the estimate
+    (solid line), the bounds of the bootstrap interval (dashed) and the
+    thresholds 0.667 and 0.8 (dotted) marked. Undefined replicates are left
+    out; their number is given below the title. Needs a fit computed with
+    `boot > 0`.}
+  \item{"categories"}{the alpha of each category ([category_agreement()])
+    as a dot chart, the weakest category on top, with its bootstrap interval
+    when the fit has a bootstrap, the alpha of the whole study (solid line)
+    and the thresholds (dotted). Categories that never vary have no alpha
+    and are left out; their number is given below the title.}
+  \item{"coders"}{the alpha of every two coders alone
+    ([coder_agreement()] with `pairs = TRUE`) as a heat map, from red (low)
+    to blue (high), with the value written in each cell; a pair of coders
+    without alpha is left blank.}
+}
 }
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic",
                  boot = 200, seed = 1, progress = FALSE)
 plot(fit)
+plot(fit, type = "categories")
+plot(fit, type = "coders")
 }

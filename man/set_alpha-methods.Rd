@@ -24,13 +24,19 @@
 \value{
 `print()` returns `x` invisibly; `summary()` returns an object of
   class "summary.set_alpha": the "set_alpha" list, with `sizes` and
-  `frequencies` as data frames and `proportion` columns added.
+  `frequencies` as data frames and `proportion` columns added, and the data
+  frames `weakest_categories` (`category`, `alpha`: up to three categories
+  of lowest alpha) and `coder_removal` (`coder`, `alpha_without`: the coder
+  whose removal raises alpha most, no row when no removal raises it).
 }
 \description{
 `print()` shows the coefficient with its two disagreements and the size of
 the data, and after a bootstrap the interval, the shares of the replicates
 below 0.667 and 0.8 and the number of undefined replicates; `summary()`
-adds the distribution of set sizes and how often each category was used.
+adds the distribution of set sizes, how often each category was used, and
+where the coders disagree: the three categories of lowest alpha
+([category_agreement()]) and the coder whose removal raises alpha most
+([coder_agreement()]).
 }
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic")

@@ -58,8 +58,9 @@ An object of class "set_alpha", a list with
   \item{alpha}{the coefficient; `NA`, with a warning, when the expected
     disagreement is 0;}
   \item{observed, expected}{the observed and expected disagreement;}
-  \item{metric, method}{the metric and the method actually used for the
-    expected disagreement ("enumerate" or "polynomial");}
+  \item{metric, method, threads}{the metric, the method actually used for
+    the expected disagreement ("enumerate" or "polynomial") and the number
+    of threads asked for;}
   \item{units, pairable_units, coders, pairable_sets, values}{the numbers of
     units, of units coded by two or more coders, of coders, of sets of
     pairable units and of categories;}
@@ -71,8 +72,14 @@ An object of class "set_alpha", a list with
     `replicates` (alpha of each replicate, `NA` where undefined),
     `undefined` (their number), `conf_level`, `interval` (lower and upper
     bound), `below` (the shares of the defined replicates below 0.667 and
-    0.8, named by threshold), `units` (the number of units resampled) and
-    `seed`.}
+    0.8, named by threshold), `units` (the number of units resampled),
+    `seed` and `random_state` (the state of the random number generator
+    when the resampling began, from which [category_agreement()] draws the
+    same units again);}
+  \item{unit_disagreement}{the disagreement of each pairable unit, named by
+    unit (see [unit_disagreement()]);}
+  \item{study}{the coding data as parsed, from which the diagnostics
+    recompute.}
   Use [summary()] for a fuller report.
 }
 \description{
@@ -149,5 +156,7 @@ fit$bootstrap$interval
 plot(fit)
 }
 \seealso{
-[news_topics] for an example study.
+[news_topics] for an example study; [category_agreement()],
+  [coder_agreement()], [unit_disagreement()] and [coincidences()] for where
+  the coders disagree.
 }

@@ -1,4 +1,4 @@
-# Krippendorff's textbook reliability data: 4 coders x 12 units, values 1..5,
+# The classic 4 coders x 12 units example: values 1..5,
 # with missing codings (NA).
 textbook_ratings <- rbind(
   A = c(1, 2, 3, 3, 2, 1, 4, 1, 2, NA, NA, NA),
@@ -7,10 +7,11 @@ textbook_ratings <- rbind(
   D = c(1, 2, 3, 3, 2, 4, 4, 1, 2, 5, 1, NA)
 )
 
-# The classical single-valued coefficient from its coincidence matrix, written
-# out from the textbook definitions: o[c, k] counts the pairs of values c, k
-# within units, each unit's pairs weighted 1 / (m_u - 1); n_c are the row sums.
-coincidence_alpha <- function(ratings, metric) {
+# The classical coincidence matrix, written out from the textbook definitions:
+# o[c, k] counts the pairs of values c, k within units (ordered pairs of
+# distinct coders), each unit's pairs weighted 1 / (m_u - 1). Rows and columns
+# are the sorted values that occur.
+coincidence_matrix <- function(ratings) {
   categories <- sort(unique(ratings[!is.na(ratings)]))
   n_categories <- length(categories)
   o <- matrix(0, n_categories, n_categories)
@@ -22,6 +23,15 @@ coincidence_alpha <- function(ratings, metric) {
       if (i != j) o[coded[i], coded[j]] <- o[coded[i], coded[j]] + 1 / (m - 1)
     }
   }
+  o
+}
+
+# The classical single-valued coefficient from its coincidence matrix; n_c are
+# its row sums.
+coincidence_alpha <- function(ratings, metric) {
+  categories <- sort(unique(ratings[!is.na(ratings)]))
+  n_categories <- length(categories)
+  o <- coincidence_matrix(ratings)
   n_c <- rowSums(o)
   delta <- function(a, b) {
     x <- categories[a]

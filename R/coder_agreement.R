@@ -1,0 +1,112 @@
+#' Agreement of each coder with the others
+#'
+#' Tells which coders disagree with the rest: for each coder, how far its
+#' sets are from the other coders' sets of the same units and what alpha the
+#' study would have without it; with `pairs = TRUE`, the alpha of every two
+#' coders alone.
+#'
+#' Alpha without a coder, and of two coders alone, is computed as
+#' [set_alpha()] would compute it on the data of the other coders, or of the
+#' two coders, with the same levels, metric and method: the category
+#' frequencies, the set sizes and with them the ordinal and interval
+#' differences and the expected disagreement come from the sets that remain.
+#' A unit left with fewer than two sets drops out. Alpha is `NA` where it is
+#' undefined: fewer than two pairable sets remain, or the sets that remain do
+#' not vary.
+#'
+#' @param fit A "set_alpha" object from [set_alpha()].
+#' @param pairs `FALSE` (default) for one row per coder, `TRUE` for one row
+#'   per pair of coders.
+#' @return A data frame. With `pairs = FALSE`, one row per coder: `coder`;
+#'   `units`, the number of pairable units it coded; `distance`, the mean set
+#'   distance ([set_distance()]) between its sets and the other coders' sets
+#'   of the same units (`NA` for a coder without pairable units); and
+#'   `alpha_without`, alpha of the study without the coder. With `pairs =
+#'   TRUE`, one row per pair of coders: `coder1`, `coder2`, `units` (the number
+#'   of units both coded) and `alpha` (alpha of the two coders alone).
+#' @family diagnostics
+#' @export
+#' @examples
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' coder_agreement(fit)
+#' coder_agreement(fit, pairs = TRUE)
+coder_agreement <- function(fit, pairs = FALSE) {
+  check_fit(fit)
+  check_flag(pairs, "pairs")
+  paired <- measured_study(fit$study, fit$metric)
+  if (pairs) coder_pair_agreement(fit, paired) else coder_alone_agreement(fit, paired)
+}
+
+coder_alone_agreement <- function(fit, paired) {
+  coders <- length(fit$study$coders)
+  set_coder <- paired$sets$coder
+  pair_coders <- c(set_coder[paired$pairs$first], set_coder[paired$pairs$second])
+  distance <- sums_by(rep(paired$distances, 2L), pair_coders, coders) /
+    tabulate(pair_coders, coders)
+  distance[is.nan(distance)] <- NA_real_
+  data.frame(coder = fit$study$coders, units = tabulate(set_coder, coders),
+             distance = distance, alpha_without = alphas_without_coders(fit, paired))
+}
+
+# Alpha of the study without each coder in turn, as weights of the pairs and
+# sets that change from the whole study. A coder's removal drops its sets and
+# the pairs that hold them; the other pairs of its units, which then have one
+# set fewer, weigh 2 / (m - 2) instead of 2 / (m - 1); and a unit left with a
+# single set drops out with it.
+alphas_without_coders <- function(fit, paired) {
+  sets <- paired$sets
+  pairs <- paired$pairs
+  coders <- length(fit$study$coders)
+  m <- sets$sets_per_unit
+  first_of_unit <- cumsum(m) - m + 1L
+  # Every pair beside every set of its unit, whose coder is the one removed.
+  pair_m <- m[pairs$unit]
+  pair <- rep.int(seq_along(pair_m), pair_m)
+  removed <- sequence(pair_m, from = first_of_unit[pairs$unit])
+  left <- pair_m[pair] - 1L
+  kept <- removed != pairs$first[pair] & removed != pairs$second[pair] & left >= 2L
+  weight <- numeric(length(pair))
+  weight[kept] <- 2 / (left[kept] - 1)
+  pair_change <- Matrix::sparseMatrix(i = pair, j = sets$coder[removed],
+                                      x = weight - 2 / (pair_m[pair] - 1),
+                                      dims = c(length(pair_m), coders))
+  # Every set beside every set of its unit, whose coder is the one removed.
+  set_m <- m[sets$unit]
+  set <- rep.int(seq_along(set_m), set_m)
+  removed <- sequence(set_m, from = first_of_unit[sets$unit])
+  dropped <- set == removed | set_m[set] == 2L
+  set_change <- Matrix::sparseMatrix(i = set[dropped], j = sets$coder[removed[dropped]], x = -1,
+                                     dims = c(length(set_m), coders))
+  whole <- dense_sums(weighted_sums(paired, matrix(pair_weights(paired)),
+                                    matrix(1, length(set_m))))
+  change <- dense_sums(weighted_sums(paired, pair_change, set_change))
+  sums <- Map(function(whole, change) sweep(change, 2L, as.vector(whole), "+"), whole, change)
+  sums_alphas(sums, paired, fit$metric, fit_expected(fit, paired))
+}
+
+# Alpha of every two coders alone: each pair of sets belongs to the two
+# coders of its sets, in whose study it is the only pair of its unit and so
+# weighs 2 / (2 - 1).
+coder_pair_agreement <- function(fit, paired) {
+  sets <- paired$sets
+  pairs <- paired$pairs
+  coders <- length(fit$study$coders)
+  # The pairs of coders in order (1, 2), (1, 3), ..., (n - 1, n).
+  coder1 <- rep.int(seq_len(coders), coders - seq_len(coders))
+  coder2 <- sequence(coders - seq_len(coders), from = seq_len(coders) + 1L)
+  low <- pmin(sets$coder[pairs$first], sets$coder[pairs$second])
+  high <- pmax(sets$coder[pairs$first], sets$coder[pairs$second])
+  coder_pair <- (low - 1L) * coders - low * (low - 1L) / 2 + (high - low)
+  studied <- sort(unique(coder_pair))
+  study <- match(coder_pair, studied)
+  sums <- dense_sums(weighted_sums(
+    paired,
+    Matrix::sparseMatrix(i = seq_along(study), j = study, x = 2,
+                         dims = c(length(study), length(studied))),
+    Matrix::sparseMatrix(i = c(pairs$first, pairs$second), j = c(study, study), x = 1,
+                         dims = c(length(sets$size), length(studied)))))
+  alpha <- rep(NA_real_, length(coder1))
+  alpha[studied] <- sums_alphas(sums, paired, fit$metric, fit_expected(fit, paired))
+  data.frame(coder1 = fit$study$coders[coder1], coder2 = fit$study$coders[coder2],
+             units = tabulate(coder_pair, length(coder1)), alpha = alpha)
+}

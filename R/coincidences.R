@@ -1,0 +1,44 @@
+#' Coincidences of categories between coders
+#'
+#' Tells which categories coders confuse: how often a category in one coder's
+#' set meets a category in another coder's set of the same unit.
+#'
+#' Each ordered pair of sets S, T of a unit coded by m coders adds `1 / (m -
+#' 1)`, spread evenly over its `|S| x |T|` pairs of categories. When every set
+#' holds one category this is the classical coincidence matrix. An empty set
+#' takes part as a category of its own, with a row and column labelled
+#' "<empty>" (made unique against the categories), present when some pairable
+#' set is empty. The table is symmetric and adds up to the number of pairable
+#' sets; the row of a category sums, over the sets that hold it, one over the
+#' size of the set. The diagonal shows agreement on each category, the rest
+#' what the coders confuse.
+#'
+#' @param fit A "set_alpha" object from [set_alpha()].
+#' @return A square matrix with a row and a column for every category, in the
+#'   order of the levels, and for the empty set when there is one.
+#' @family diagnostics
+#' @export
+#' @examples
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' round(coincidences(fit), 1)
+coincidences <- function(fit) {
+  check_fit(fit)
+  sets <- pairable_sets(fit$study)
+  pairs <- set_pairs(sets)
+  categories <- length(fit$levels)
+  # An empty set takes part as one element, the category after the last.
+  size <- pmax(sets$size, 1L)
+  start <- cumsum(size) - size + 1L
+  element <- rep.int(categories + 1L, sum(size))
+  element[sequence(sets$size, from = start)] <- sets$element
+  elements <- element_pairs(list(size = size, start = start, element = element), pairs)
+  m <- sets$sets_per_unit[pairs$unit]
+  weight <- 1 / ((m - 1) * elements$a * elements$b)
+  table <- Matrix::sparseMatrix(i = elements$s, j = elements$t, x = weight[elements$pair],
+                                dims = rep(categories + 1L, 2L))
+  table <- as.matrix(table + Matrix::t(table))
+  labels <- make.unique(c(as.character(fit$levels), "<empty>"))
+  dimnames(table) <- list(labels, labels)
+  shown <- seq_len(categories + any(sets$size == 0L))
+  table[shown, shown, drop = FALSE]
+}

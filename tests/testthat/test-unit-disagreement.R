@@ -1,0 +1,20 @@
+test_that("the units' disagreements average to the observed disagreement", {
+  for (metric in metrics) {
+    for (study in random_fits(metric)) {
+      table <- unit_disagreement(study$fit)
+      pairable <- colSums(!is.na(study$cells)) >= 2
+      expect_setequal(table$unit, colnames(study$cells)[pairable])
+      expect_equal(table$coders, unname(colSums(!is.na(study$cells))[table$unit]))
+      expect_false(is.unsorted(rev(table$disagreement)))
+      expect_equal(sum(table$coders * table$disagreement) / sum(table$coders),
+                   study$fit$observed, info = metric)
+    }
+  }
+
+  # One unit by hand: the mean distance over the three pairs of its sets; units
+  # that disagree alike keep their order.
+  cells <- rbind(c("1;2", "3", "1", NA), c("1", "3", "2", "1"), c("2", "3", "3", NA))
+  table <- unit_disagreement(quiet_alpha(cells))
+  expect_identical(table$unit, c("3", "1", "2"))
+  expect_equal(table$disagreement, c(1, (1 / 3 + 1 / 3 + 1) / 3, 0))
+})
