@@ -51,7 +51,7 @@
 category_agreement <- function(fit) {
   check_fit(fit)
   paired <- measured_study(fit$study, fit$metric)
-  terms <- binary_terms(unit_terms(paired))
+  terms <- binary_terms(paired)
   # Categories that no pairable set holds take no part in the computation.
   on_levels <- function(x, unused = NA_real_) {
     by_level <- rep(unused, length(fit$levels))
@@ -74,13 +74,15 @@ category_agreement <- function(fit) {
   table
 }
 
-# What each pairable unit adds to the binary coding of every value (held or
-# not), from the unit terms of unit_terms(): its number of sets m, how many of
-# them hold each value (k) and the disagreement of the binary coding, 2 k (m -
-# k) / (m - 1) (units x values).
-binary_terms <- function(terms) {
-  m <- as.vector(terms$sets)
-  holding <- terms$frequencies
+# What each pairable unit of `paired` adds to the binary coding of every value
+# (held or not): its number of sets m, how many of them hold each value (k)
+# and the disagreement of the binary coding, 2 k (m - k) / (m - 1) (units x
+# values).
+binary_terms <- function(paired) {
+  sets <- paired$sets
+  m <- sets$sets_per_unit
+  holding <- Matrix::sparseMatrix(i = rep.int(sets$unit, sets$size), j = sets$element, x = 1,
+                                  dims = c(length(m), length(paired$values)))
   disagreement <- Matrix::Diagonal(x = 2 / (m - 1)) %*%
     (Matrix::Diagonal(x = m) %*% holding - holding * holding)
   list(sets = m, holding = holding, disagreement = disagreement)

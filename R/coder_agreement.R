@@ -77,10 +77,10 @@ alphas_without_coders <- function(fit, paired) {
   dropped <- set == removed | set_m[set] == 2L
   set_change <- Matrix::sparseMatrix(i = set[dropped], j = sets$coder[removed[dropped]], x = -1,
                                      dims = c(length(set_m), coders))
-  whole <- dense_sums(weighted_sums(paired, matrix(pair_weights(paired)),
-                                    matrix(1, length(set_m))))
-  change <- dense_sums(weighted_sums(paired, pair_change, set_change))
-  sums <- Map(function(whole, change) sweep(change, 2L, as.vector(whole), "+"), whole, change)
+  # The whole study first, then the changes of each removal added to it.
+  sums <- dense_sums(weighted_sums(paired, cbind(pair_weights(paired), pair_change),
+                                   cbind(1, set_change)))
+  sums <- lapply(sums, function(rows) sweep(rows[-1L, , drop = FALSE], 2L, rows[1L, ], "+"))
   sums_alphas(sums, paired, fit$metric, fit_expected(fit, paired))
 }
 

@@ -92,21 +92,25 @@ distance_terms <- function(sets, pairs, metric, n_values) {
     return(list(constant = constant, pair = integer(), cells = integer(), cell = integer(),
                 coefficient = numeric(), value = integer(), unmatched = unmatched))
   }
-  # The element pair (s, t) gives a term for t when S lacks t and one for s
-  # when T lacks s; both read delta(s, t). They are listed side by side (t's
-  # first) so that the terms stay in the order of their pairs.
-  pair <- elements$pair
-  coefficient <- rbind((!t_matched[elements$t_slot]) / (a * total)[pair],
-                       (!s_matched[elements$s_slot]) / (b * total)[pair])
-  term <- which(coefficient > 0)
+  # The element pair (s, t) gives a term for t when S lacks t, with
+  # coefficient 1 / (a (a + b)), and one for s when T lacks s, with 1 / (b (a +
+  # b)); both read delta(s, t). They are listed side by side (t's first) so
+  # that the terms stay in the order of their pairs.
+  term <- which(rbind(!t_matched[elements$t_slot], !s_matched[elements$s_slot]))
   element_pair <- (term + 1L) %/% 2L
+  for_s <- term %% 2L == 0L
+  pair <- elements$pair[element_pair]
   s <- elements$s[element_pair]
   t <- elements$t[element_pair]
+  other_size <- a[pair]
+  other_size[for_s] <- b[pair[for_s]]
+  value <- t
+  value[for_s] <- s[for_s]
   cell <- pmin(s, t) + (pmax(s, t) - 1L) * n_values
   cells <- unique(cell)
-  list(constant = as.numeric(xor(a == 0L, b == 0L)), pair = pair[element_pair],
-       cells = cells, cell = match(cell, cells), coefficient = coefficient[term],
-       value = rbind(elements$t, elements$s)[term], unmatched = unmatched)
+  list(constant = as.numeric(xor(a == 0L, b == 0L)), pair = pair, cells = cells,
+       cell = match(cell, cells), coefficient = 1 / (other_size * total[pair]), value = value,
+       unmatched = unmatched)
 }
 
 # Sums of x by group, for groups 1..n_groups that come in runs in increasing
