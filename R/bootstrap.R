@@ -30,17 +30,20 @@ bootstrap_alpha <- function(sets, metric, values, boot, conf_level, seed, progre
   replicates <- with_seed(seed, replicate_alphas(pairable, terms, metric, values, boot,
                                                   progress))
   defined <- replicates[!is.na(replicates)]
-  tails <- (1 - conf_level) / 2
-  interval <- if (length(defined)) {
-    stats::quantile(defined, c(tails, 1 - tails), names = FALSE)
-  } else {
-    c(NA_real_, NA_real_)
-  }
   below <- vapply(alpha_thresholds, function(threshold) mean(defined < threshold), numeric(1))
   names(below) <- alpha_thresholds
   list(replicates = replicates, undefined = sum(is.na(replicates)),
-       conf_level = conf_level, interval = interval, below = below,
-       units = length(pairable), seed = seed)
+       conf_level = conf_level, interval = percentile_interval(replicates, conf_level),
+       below = below, units = length(pairable), seed = seed)
+}
+
+# The percentile interval at `level` of the defined (non-NA) `replicates`:
+# lower and upper bound, both NA when no replicate is defined.
+percentile_interval <- function(replicates, level) {
+  defined <- replicates[!is.na(replicates)]
+  if (!length(defined)) return(c(NA_real_, NA_real_))
+  tails <- (1 - level) / 2
+  stats::quantile(defined, c(tails, 1 - tails), names = FALSE)
 }
 
 # Alpha of `boot` replicates, each a draw with replacement of as many units as
@@ -160,10 +163,11 @@ check_boot <- function(boot) {
   }
 }
 
-check_conf_level <- function(conf_level) {
+# The level of an interval, passed as `name`.
+check_conf_level <- function(conf_level, name = "conf_level") {
   if (!is.numeric(conf_level) || length(conf_level) != 1L || is.na(conf_level) ||
       conf_level <= 0 || conf_level >= 1) {
-    abort("`conf_level` must be one number between 0 and 1 (exclusive), not %s",
+    abort("`%s` must be one number between 0 and 1 (exclusive), not %s", name,
           show_value(conf_level))
   }
 }
