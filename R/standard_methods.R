@@ -26,6 +26,7 @@
 #'   where undefined); without, the one-row data frame of
 #'   [tidy()][tidy.set_alpha].
 #' @name set_alpha-standard-methods
+#' @importFrom stats coef confint nobs
 #' @examples
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic",
 #'                  boot = 200, seed = 1, progress = FALSE)
