@@ -4,7 +4,7 @@
 # code) and pandoc, which rmarkdown calls to build the vignette.
 # Skips the step entirely when everything is present already.
 set -e
-pkgs="Rcpp generics testthat roxygen2 pkgbuild knitr rmarkdown"
+pkgs="Rcpp Matrix generics testthat roxygen2 pkgbuild knitr rmarkdown"
 missing=$(Rscript -e 'p <- commandArgs(TRUE); cat(p[!vapply(p, requireNamespace, TRUE, quietly = TRUE)])' $pkgs)
 pandoc=""
 command -v pandoc >/dev/null 2>&1 || pandoc="pandoc"
