@@ -7,7 +7,8 @@
 #'
 #' @param x,object A "set_alpha" object from [set_alpha()], or for
 #'   `print.summary.set_alpha()` its summary.
-#' @param digits Decimal places of the coefficient and disagreements.
+#' @param digits Decimal places of the coefficient and disagreements: a whole
+#'   number from 0 to 15.
 #' @param ... Unused.
 #' @return `print()` returns `x` invisibly; `summary()` returns an object of
 #'   class "summary.set_alpha": the "set_alpha" list, with `sizes` and
@@ -24,6 +25,7 @@ NULL
 #' @rdname set_alpha-methods
 #' @export
 print.set_alpha <- function(x, digits = 4, ...) {
+  check_digits(digits)
   cat(alpha_header(x, digits))
   cat(sprintf("%d units (%d pairable), %d coders, %d pairable sets, %d categories\n",
               x$units, x$pairable_units, x$coders, x$pairable_sets, x$values))
@@ -47,6 +49,7 @@ summary.set_alpha <- function(object, ...) {
 #' @rdname set_alpha-methods
 #' @export
 print.summary.set_alpha <- function(x, digits = 4, ...) {
+  check_digits(digits)
   cat(alpha_header(x, digits))
   cat(sprintf("Expected disagreement computed by %s.\n\n",
               c(enumerate = "enumeration", polynomial = "the polynomial method")[[x$method]]))
@@ -61,6 +64,15 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   print(rounded_proportions(x$frequencies), row.names = FALSE)
   if (!is.null(x$bootstrap)) cat("\n", bootstrap_report(x$bootstrap, digits), sep = "")
   invisible(x)
+}
+
+# formatC() fails on NA with an obscure message and prints a string such as
+# "a" with 324 decimals; beyond 15 a double holds no more decimals to show.
+check_digits <- function(digits) {
+  if (!is.numeric(digits) || length(digits) != 1L || is.na(digits) || digits < 0 ||
+      digits > 15 || digits != round(digits)) {
+    abort("`digits` must be a whole number from 0 to 15, not %s", show_value(digits))
+  }
 }
 
 alpha_header <- function(x, digits) {

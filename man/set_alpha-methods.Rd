@@ -17,7 +17,8 @@
 \item{x, object}{A "set_alpha" object from [set_alpha()], or for
 `print.summary.set_alpha()` its summary.}
 
-\item{digits}{Decimal places of the coefficient and disagreements.}
+\item{digits}{Decimal places of the coefficient and disagreements: a whole
+number from 0 to 15.}
 
 \item{...}{Unused.}
 }

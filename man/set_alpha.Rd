@@ -80,8 +80,7 @@ Computes how well coders agree when each coder may give each unit a *set*
 of categories (for instance all topics of a news article), not just one.
 `alpha = 1 - observed / expected`: 1 is perfect agreement, 0 agreement at
 chance level. When every set holds exactly one category, alpha equals the
-classical single-valued coefficient (Krippendorff's alpha) for the same
-metric.
+classical (single-valued) alpha for the same metric.
 }
 \section{Input}{
 

@@ -120,6 +120,7 @@ test_that("print, summary and plot report the bootstrap", {
   file <- tempfile(fileext = ".pdf")
   grDevices::pdf(file)
   expect_identical(plot(fit, breaks = 10), fit)
+  expect_identical(plot(fit, xlim = c(0, 1)), fit)
   grDevices::dev.off()
   expect_gt(file.size(file), 0)
   unlink(file)

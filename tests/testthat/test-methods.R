@@ -11,3 +11,14 @@ test_that("print and summary show the coefficient, the counts and the distributi
   expect_identical(report$frequencies$category, levels(news_topics$topic))
   expect_output(print(report), "computed by enumeration.*Units: +50, of which 49 pairable.*science +9")
 })
+
+test_that("print rejects a number of decimals it cannot show", {
+  fit <- quiet_alpha(textbook_ratings)
+  expect_output(print(fit, digits = 0), "alpha = 1  \\(observed disagreement 0, expected 1\\)")
+  for (digits in list(NA, "a", -1, 2.5, 16, c(2, 3), NULL)) {
+    for (report in list(fit, summary(fit))) {
+      expect_error(print(report, digits = digits),
+                   "`digits` must be a whole number from 0 to 15", info = show_value(digits))
+    }
+  }
+})
