@@ -25,7 +25,7 @@ marked. Undefined replicates are left out; their number is given below the
 title.
 }
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic",
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                  boot = 200, seed = 1, progress = FALSE)
 plot(fit)
 }
