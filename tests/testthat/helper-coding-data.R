@@ -1,4 +1,4 @@
-# Krippendorff's textbook reliability data: 4 coders x 12 units, values 1..5,
+# The classic 4 coders x 12 units example of reliability data: values 1..5,
 # with missing codings (NA).
 textbook_ratings <- rbind(
   A = c(1, 2, 3, 3, 2, 1, 4, 1, 2, NA, NA, NA),
