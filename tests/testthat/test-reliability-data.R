@@ -142,3 +142,30 @@ test_that("empty labels give the empty set and are no categories", {
   expect_error(reliability_data(rbind(c("a", "none;b"), c("a", "b")), "nominal", empty = "none"),
                "unit '2', coder '1' has both the empty set \\('none'\\) and categories")
 })
+
+test_that("only units with two or more sets are pairable and counted", {
+  study <- data.frame(unit = c("u2", "u1", "u1", "u1", "u2", "u3"),
+                      coder = c("x", "x", "x", "y", "y", "x"),
+                      value = c("b", "c", "a", NA, "b", "a"))
+  sets <- pairable_sets(reliability_data(study, "nominal", empty = NA))
+  counts <- reliability_counts(sets, 3L)
+  # u3's set is not pairable and is not counted.
+  expect_identical(sets$units, 1:2)
+  expect_identical(counts$pairable_sets, 4L)
+  expect_identical(counts$frequencies, c(1L, 2L, 1L))
+  expect_identical(counts$size_counts, c(1L, 2L, 1L))
+})
+
+test_that("the value scale follows levels, factors or numbers", {
+  scale_of <- function(categories, metric, levels = NULL) {
+    category_scale(categories, metric, levels)[c("levels", "values")]
+  }
+  expect_identical(scale_of(c("10", "9", "b", "a"), "nominal")$levels, c("9", "10", "a", "b"))
+  expect_identical(scale_of(c(3, 1, NA, 3), "ordinal"), list(levels = c(1, 3), values = c(1, 2)))
+  expect_identical(scale_of(factor("b", levels = c("b", "a")), "nominal")$levels, c("b", "a"))
+  expect_identical(scale_of(c(5, 0.5), "ratio", levels = c(8, 5, 0.5)),
+                   list(levels = c(0.5, 5, 8), values = c(0.5, 5, 8)))
+  expect_identical(scale_of(factor(c("2", "10")), "interval")$values, c(2, 10))
+  expect_identical(category_scale(c("2", "x", NA), "nominal", levels = c("x", "2"))$index,
+                   c(2L, 1L, NA))
+})

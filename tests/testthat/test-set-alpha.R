@@ -43,9 +43,9 @@ test_that("the expected disagreement is the engine's sum over the data's size pa
                  bob = c("1;2", "3;4", "1", NA, "4", "3;5", "7"),
                  cem = c("1", "2;3", "", "2;5", NA, "1;5", NA))
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
-    reliability <- reliability_data(cells, metric)
-    counts <- reliability_counts(reliability$sets, length(reliability$values))
-    arguments <- engine_arguments(counts, metric, reliability$values)
+    paired <- paired_study(reliability_data(cells, metric), metric)
+    counts <- reliability_counts(paired$sets, length(paired$active))
+    arguments <- engine_arguments(counts, metric, paired$values)
     oracle <- do.call(oracle_expected_disagreement,
                       c(arguments[setdiff(names(arguments), "metric")], type = metric))
     expect_equal(quiet_alpha(cells, metric)$expected, oracle, tolerance = 1e-12, info = metric)
@@ -147,13 +147,13 @@ test_that("the method used is recorded", {
   expect_equal(by_polynomial$alpha,
                quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")$alpha,
                tolerance = 1e-12)
-  # Unused levels change neither alpha nor anything but the count of C-K pairs,
-  # which here makes "auto" choose the polynomial method.
+  # Unused levels take no part in the work: they change neither alpha nor the
+  # count of C-K pairs, so "auto" still enumerates.
   cells <- rbind(c("1;2;3;4;5", "6;7;8;9;10", "21"), c("1;2;3;4;25", "6;7;8;9;11", "22"))
   for (metric in c("nominal", "ordinal")) {
     enumerated <- quiet_alpha(cells, metric)
     with_unused <- quiet_alpha(cells, metric, levels = 1:30)
-    expect_identical(c(enumerated$method, with_unused$method), c("enumerate", "polynomial"))
+    expect_identical(c(enumerated$method, with_unused$method), c("enumerate", "enumerate"))
     expect_equal(with_unused$alpha, enumerated$alpha, tolerance = 1e-12, info = metric)
   }
 })
