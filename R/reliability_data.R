@@ -71,8 +71,8 @@ flat_study <- function(records, metric, levels, empty) {
   # Each distinct category is looked at once: whether it is an empty label,
   # and its value.
   category <- records$category
-  first <- which(!duplicated(category))
-  distinct <- category[first]
+  first_seen <- which(!duplicated(category))
+  distinct <- category[first_seen]
   code <- if (is.factor(category)) {
     match(as.integer(category), as.integer(distinct))
   } else {
@@ -82,7 +82,7 @@ flat_study <- function(records, metric, levels, empty) {
   named <- which(!empty_label & !is.na(distinct))
   scale <- category_scale(without_empty_labels(distinct[named], empty), metric,
                           without_empty_labels(levels, empty),
-                          function(i) locate(first[named[i]]))
+                          function(i) locate(first_seen[named[i]]))
   value_of <- integer(length(distinct))
   value_of[named] <- scale$index
   marker <- empty_label[code]

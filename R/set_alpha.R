@@ -20,8 +20,8 @@
 #'   \item{Wide data frame}{A data frame without the long form's columns: one
 #'     row per unit and one column per coder (`coders_in = "rows"` for one
 #'     row per coder). A column named by `unit` labels the units and is not a
-#'     coder; without it, the row names do. The cells follow the matrix rules,
-#'     and a factor's labels are categories.}
+#'     coder; without it, the row names do. The cells follow the matrix rules;
+#'     the levels of factor columns give the categories and their order.}
 #' }
 #' `NA` (and `NaN`) means "not coded", in every form: an `NA` cell, or a unit
 #' and coder whose only rows have the category `NA`, is missing, and `NA`
@@ -34,8 +34,8 @@
 #' must not repeat a row.
 #'
 #' Units, coders and numeric categories are told apart by their exact values
-#' (0.1 + 0.2 is not 0.3) and sorted: numbers by value, strings as [sort()]
-#' does, factors by their levels.
+#' (0.1 + 0.2 is not 0.3). Units and coders are sorted: numbers by value,
+#' strings as [sort()] does, factors by their levels.
 #'
 #' Only units coded by at least two coders count ("pairable"). The
 #' categories are mapped to the values of the metric as follows:
@@ -176,7 +176,7 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   method <- resolve_method(method, arguments$n_values, arguments$c_sizes, arguments$k_sizes)
   expected <- do.call(expected_disagreement,
                       c(arguments, list(threads = threads, progress = progress, method = method)))
-  names(unit_disagreement) <- study$units[paired$sets$units]
+  names(unit_disagreement) <- label_text(study$units[paired$sets$units])
   fit <- new_set_alpha(observed, expected, metric, method, study, paired, counts,
                        unit_disagreement)
   if (boot > 0) {

@@ -105,10 +105,12 @@ test_that("empty sets and cells not coded are counted over the whole study", {
   expect_identical(fit$missing, 50 * 4 - nrow(coded))
 })
 
-test_that("numeric categories and their names keep their exact values", {
-  study <- data.frame(unit = c(1, 1, 2, 2, 3, 3), coder = rep(1:2, 3),
+test_that("numeric units and categories and their names keep their exact values", {
+  study <- data.frame(unit = c(0.3, 0.3, 0.1 + 0.2, 0.1 + 0.2, 1, 1), coder = rep(1:2, 3),
                       value = c(0.3, 0.1 + 0.2, 0.3, 0.3, 1, 1))
   fit <- quiet_alpha(study, "interval")
+  expect_identical(fit$units, 3L)
+  expect_identical(names(fit$unit_disagreement), c("0.3", "0.30000000000000004", "1"))
   expect_identical(fit$levels, c(0.3, 0.1 + 0.2, 1))
   expect_identical(fit$frequencies, c(`0.3` = 3L, `0.30000000000000004` = 1L, `1` = 2L))
 })
