@@ -55,8 +55,8 @@ check_sep <- function(sep) {
 
 check_empty <- function(empty) {
   if (!is.null(empty) && !(is_label_vector(empty) && length(empty))) {
-    abort("`empty` must be NULL or the labels that stand for the empty set (such as \"none\" or NA), not %s",
-          show_value(empty))
+    abort(paste("`empty` must be NULL or the labels that stand for the empty set",
+                "(such as \"none\" or NA), not %s"), show_value(empty))
   }
 }
 

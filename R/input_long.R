@@ -6,8 +6,8 @@
 long_records <- function(data, unit, coder, value) {
   category <- data[[value]]
   if (!is_label_vector(category)) {
-    abort("column '%s' must hold categories (numbers, strings or a factor), not an object of class %s",
-          value, quote_all(class(category)))
+    abort(paste("column '%s' must hold categories (numbers, strings or a factor),",
+                "not an object of class %s"), value, quote_all(class(category)))
   }
   units <- row_labels(data[[unit]], unit)
   coders <- row_labels(data[[coder]], coder)
@@ -17,8 +17,8 @@ long_records <- function(data, unit, coder, value) {
 
 row_labels <- function(labels, column) {
   if (!is_label_vector(labels)) {
-    abort("column '%s' must hold labels (numbers, strings or a factor), not an object of class %s",
-          column, quote_all(class(labels)))
+    abort(paste("column '%s' must hold labels (numbers, strings or a factor),",
+                "not an object of class %s"), column, quote_all(class(labels)))
   }
   absent <- which(is.na(labels))
   if (length(absent)) {

@@ -84,8 +84,8 @@ positions_or <- function(labels, n) {
 # them (see label_keys()).
 margin_keys <- function(labels, what) {
   if (!is_label_vector(labels)) {
-    abort("the %s of `data` must be labels (numbers, strings or a factor), not an object of class %s",
-          what, quote_all(class(labels)))
+    abort(paste("the %s of `data` must be labels (numbers, strings or a factor),",
+                "not an object of class %s"), what, quote_all(class(labels)))
   }
   repeated <- unique(labels[duplicated(labels) | is.na(labels)])
   if (length(repeated)) {
@@ -104,7 +104,8 @@ table_cells <- function(columns, n_rows) {
   kinds <- vapply(columns, column_kind, "")
   unreadable <- which(kinds == "other")
   if (length(unreadable)) {
-    abort("column '%s' of `data` must hold categories (numbers, strings or a factor), not an object of class %s",
+    abort(paste("column '%s' of `data` must hold categories (numbers, strings or a factor),",
+                "not an object of class %s"),
           names(columns)[unreadable[1]], quote_all(class(columns[[unreadable[1]]])))
   }
   present <- unique(kinds[kinds != "none"])

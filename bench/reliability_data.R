@@ -38,7 +38,9 @@ best_seconds <- function(expr, runs = 5) {
 read_study <- function(data, ...) tessary:::reliability_data(data, "nominal", ...)
 
 cat(sprintf("%-36s %8s %8s\n", "input", "elapsed", "cpu"))
-report <- function(label, seconds) cat(sprintf("%-36s %8.3f %8.3f\n", label, seconds[1], seconds[2]))
+report <- function(label, seconds) {
+  cat(sprintf("%-36s %8.3f %8.3f\n", label, seconds[1], seconds[2]))
+}
 report(sprintf("long, %d rows, strings", nrow(long)),
        best_seconds(read_study(long, empty = "none")))
 factors <- transform(long, unit = factor(unit), coder = factor(coder), value = factor(value))
