@@ -224,3 +224,29 @@ test_that("bad input is rejected with a message that says what and where", {
     expect_error(do.call(set_alpha, case[[1]]), case[[2]], info = case[[2]])
   }
 })
+
+test_that("the whole-study observed disagreement equals the pair-by-pair definition", {
+  set.seed(42)
+  for (study in 1:12) {
+    n <- sample(2:7, 1)
+    cells <- random_cells(sample(2:5, 1), sample(3:15, 1), n)
+    levels <- sort(sample(c(0.5, 1:20), n))
+    numbered <- cells
+    numbered[] <- vapply(cells, function(cell) {
+      if (is.na(cell) || cell == "") cell else
+        paste(levels[as.integer(strsplit(cell, ";")[[1]])], collapse = ";")
+    }, "")
+    if (sum(colSums(!is.na(cells)) >= 2) < 1) next
+    for (metric in c("nominal", "ordinal", "interval", "ratio")) {
+      fit <- suppressWarnings(quiet_alpha(numbered, metric, levels = levels))
+      info <- paste("study", study, metric)
+      expect_equal(fit$observed, oracle_observed_disagreement(numbered, metric, levels),
+                   tolerance = 1e-12, info = info)
+      # The observed disagreement is the mean of the unit disagreements
+      # weighted by each unit's number of sets.
+      sets_per_unit <- colSums(!is.na(numbered))[colSums(!is.na(numbered)) >= 2]
+      expect_equal(sum(sets_per_unit * fit$unit_disagreement) / fit$pairable_sets,
+                   fit$observed, tolerance = 1e-12, info = info)
+    }
+  }
+})
