@@ -98,6 +98,12 @@ test_that("every input form gives the same flat study", {
                                                value = c("a;b", "a;b", "c", "a;b")),
                                     "nominal"))
   expect_identical(reliability_data(whole, "nominal")$levels, c("a", "b", "c"))
+
+  # Unnamed rows and columns are labelled by their positions.
+  expect_identical(reliability_data(matrix(c("1|2", "2", NA, "3"), 2), "ordinal", sep = "|"),
+                   reliability_data(data.frame(unit = c(1L, 1L, 1L, 2L), coder = c(1L, 1L, 2L, 2L),
+                                               value = c(1, 2, 2, 3)),
+                                    "ordinal"))
 })
 
 test_that("wide columns of different kinds are read together", {
@@ -135,8 +141,8 @@ test_that("empty labels give the empty set and are no categories", {
   expect_identical(reliability_data(coded, "ratio", empty = -99)$set_size, c(0L, 1L))
   expect_identical(reliability_data(coded, "ratio", empty = "-99")$levels, 4)
 
-  # In a table, NA cells are missing, or with empty = NA empty sets.
-  cells <- rbind(c(1, NA), c(2, 3))
+  # In a table, NA and NaN cells are missing, or with empty = NA empty sets.
+  cells <- rbind(c(1, NaN), c(2, 3))
   expect_identical(reliability_data(cells, "interval")$set_size, c(1L, 1L, 1L))
   expect_identical(reliability_data(cells, "interval", empty = NA)$set_size, c(1L, 1L, 0L, 1L))
   expect_error(reliability_data(rbind(c("a", "none;b"), c("a", "b")), "nominal", empty = "none"),
