@@ -15,11 +15,11 @@
 #'   `frequencies` as data frames and `proportion` columns added.
 #' @name set_alpha-methods
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' print(fit, digits = 3)
 #' summary(fit)
-#' set_alpha(news_topics, unit = "article", value = "topic", boot = 100,
-#'           seed = 1, progress = FALSE)
+#' set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+#'           boot = 100, seed = 1, progress = FALSE)
 NULL
 
 #' @rdname set_alpha-methods
@@ -56,6 +56,11 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   cat(sprintf("Units:          %d, of which %d pairable (coded by two or more coders)\n",
               x$units, x$pairable_units))
   cat(sprintf("Coders:         %d\n", x$coders))
+  cells <- x$units * as.numeric(x$coders)
+  cat(sprintf("Sets:           %s, of which %s empty (no category applies)\n",
+              whole_number(cells - x$missing), whole_number(x$empty_sets)))
+  cat(sprintf("Not coded:      %s of %s unit-coder cells\n", whole_number(x$missing),
+              whole_number(cells)))
   cat(sprintf("Pairable sets:  %d\n", x$pairable_sets))
   cat(sprintf("Categories:     %d\n", x$values))
   cat("\nSizes of the pairable sets:\n")
@@ -111,6 +116,10 @@ percent <- function(share) {
 rounded_proportions <- function(table) {
   table$proportion <- round(table$proportion, 3)
   table
+}
+
+whole_number <- function(x) {
+  formatC(x, format = "d", big.mark = ",")
 }
 
 decimals <- function(x, digits) {

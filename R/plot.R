@@ -15,7 +15,7 @@
 #' @return `x`, invisibly.
 #' @export
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic",
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
 #'                  boot = 200, seed = 1, progress = FALSE)
 #' plot(fit)
 plot.set_alpha <- function(x, main = "Bootstrap distribution of alpha",

@@ -29,7 +29,7 @@
 #' @importFrom stats coef confint nobs
 #' @examples
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic",
-#'                  boot = 200, seed = 1, progress = FALSE)
+#'                  empty = "none", boot = 200, seed = 1, progress = FALSE)
 #' coef(fit)
 #' nobs(fit)
 #' confint(fit)

@@ -21,7 +21,7 @@
 #' @name set_alpha-tidiers
 #' @examples
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic",
-#'                  boot = 200, seed = 1, progress = FALSE)
+#'                  empty = "none", boot = 200, seed = 1, progress = FALSE)
 #' tidy(fit)
 #' glance(fit)
 NULL

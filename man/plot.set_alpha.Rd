@@ -4,24 +4,18 @@
 \alias{plot.set_alpha}
 \title{Plot the bootstrap distribution of a set-valued alpha}
 \usage{
-\method{plot}{set_alpha}(
-  x,
-  main = "Bootstrap distribution of alpha",
-  xlab = "alpha",
-  xlim = NULL,
-  ...
-)
+\method{plot}{set_alpha}(x, main = "Bootstrap distribution of alpha", xlab = "alpha", ...)
 }
 \arguments{
 \item{x}{A "set_alpha" object computed with `boot > 0`.}
 
 \item{main, xlab}{The title and the label of the x axis.}
 
-\item{xlim}{The range of the x axis; by default wide enough for the
-replicates and all marks.}
-
 \item{...}{Further arguments for [graphics::hist()], such as `breaks` or
 `col`.}
+
+\item{xlim}{The range of the x axis; by default wide enough for the
+replicates and all marks.}
 }
 \value{
 `x`, invisibly.
@@ -34,7 +28,7 @@ marked. Undefined replicates are left out; their number is given below the
 title.
 }
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic",
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                  boot = 200, seed = 1, progress = FALSE)
 plot(fit)
 }
