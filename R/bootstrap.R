@@ -40,12 +40,12 @@ bootstrap_alpha <- function(paired, metric, boot, conf_level, seed, progress) {
        random_state = drawn$random_state)
 }
 
-# The percentile interval at `conf_level` of the replicates that are defined
-# (not NA); NA bounds when none is.
-percentile_interval <- function(replicates, conf_level) {
+# The percentile interval at `level` of the defined (non-NA) `replicates`:
+# lower and upper bound, both NA when no replicate is defined.
+percentile_interval <- function(replicates, level) {
   defined <- replicates[!is.na(replicates)]
   if (!length(defined)) return(c(NA_real_, NA_real_))
-  tails <- (1 - conf_level) / 2
+  tails <- (1 - level) / 2
   stats::quantile(defined, c(tails, 1 - tails), names = FALSE)
 }
 
@@ -159,10 +159,11 @@ check_boot <- function(boot) {
   }
 }
 
-check_conf_level <- function(conf_level) {
+# The level of an interval, passed as `name`.
+check_conf_level <- function(conf_level, name = "conf_level") {
   if (!is.numeric(conf_level) || length(conf_level) != 1L || is.na(conf_level) ||
       conf_level <= 0 || conf_level >= 1) {
-    abort("`conf_level` must be one number between 0 and 1 (exclusive), not %s",
+    abort("`%s` must be one number between 0 and 1 (exclusive), not %s", name,
           show_value(conf_level))
   }
 }

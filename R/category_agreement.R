@@ -40,12 +40,12 @@
 #' @family diagnostics
 #' @export
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' category_agreement(fit)
 #'
 #' # With bootstrap intervals, from the same resampled articles as the
 #' # interval of alpha.
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic",
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
 #'                  boot = 200, seed = 1, progress = FALSE)
 #' category_agreement(fit)
 category_agreement <- function(fit) {

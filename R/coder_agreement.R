@@ -27,7 +27,7 @@
 #' @family diagnostics
 #' @export
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' coder_agreement(fit)
 #' coder_agreement(fit, pairs = TRUE)
 coder_agreement <- function(fit, pairs = FALSE) {

@@ -19,7 +19,7 @@
 #' @family diagnostics
 #' @export
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' round(coincidences(fit), 1)
 coincidences <- function(fit) {
   check_fit(fit)
@@ -37,7 +37,7 @@ coincidences <- function(fit) {
   table <- Matrix::sparseMatrix(i = elements$s, j = elements$t, x = weight[elements$pair],
                                 dims = rep(categories + 1L, 2L))
   table <- as.matrix(table + Matrix::t(table))
-  labels <- make.unique(c(as.character(fit$levels), "<empty>"))
+  labels <- make.unique(c(label_text(fit$levels), "<empty>"))
   dimnames(table) <- list(labels, labels)
   shown <- seq_len(categories + any(sets$size == 0L))
   table[shown, shown, drop = FALSE]

@@ -20,25 +20,24 @@
 #' }
 #'
 #' @param x A "set_alpha" object from [set_alpha()].
-#' @param type "bootstrap" (default), "categories" or "coders".
+#' @param type "bootstrap" (default), "categories" or "coders", or a unique
+#'   beginning of one.
 #' @param ... `main` (the title) and `xlab` (the label of the x axis) for all
-#'   types; further arguments for [graphics::hist()] (such as `breaks` or
-#'   `col`) with "bootstrap", for [graphics::points()] (such as `pch` or `col`)
-#'   with "categories" and for [graphics::text()] (such as `cex`) with
-#'   "coders".
+#'   types. With "bootstrap" also `xlim` (the range of the x axis; by default
+#'   wide enough for the replicates and all marks) and further arguments for
+#'   [graphics::hist()], such as `breaks` or `col`; with "categories" further
+#'   arguments for [graphics::points()], such as `pch` or `col`; with "coders"
+#'   further arguments for [graphics::text()], such as `cex`.
 #' @return `x`, invisibly.
 #' @export
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic",
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
 #'                  boot = 200, seed = 1, progress = FALSE)
 #' plot(fit)
 #' plot(fit, type = "categories")
 #' plot(fit, type = "coders")
 plot.set_alpha <- function(x, type = "bootstrap", ...) {
-  plot_types <- c("bootstrap", "categories", "coders")
-  if (!is.character(type) || length(type) != 1L || !type %in% plot_types) {
-    abort("`type` must be one of %s, not %s", quote_all(plot_types), show_value(type))
-  }
+  type <- match_choice(type, c("bootstrap", "categories", "coders"), "type")
   switch(type,
     bootstrap = plot_bootstrap(x, ...),
     categories = plot_categories(x, ...),
@@ -47,7 +46,8 @@ plot.set_alpha <- function(x, type = "bootstrap", ...) {
 }
 
 # The histogram of the bootstrap replicates.
-plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "alpha", ...) {
+plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "alpha",
+                           xlim = NULL, ...) {
   bootstrap <- x$bootstrap
   if (is.null(bootstrap)) {
     abort(paste("`x` holds no bootstrap replicates to plot;",
@@ -58,9 +58,10 @@ plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "
     abort("every one of the %d bootstrap replicates is undefined; there is nothing to plot",
           length(bootstrap$replicates))
   }
-  marks <- c(x$alpha, bootstrap$interval, alpha_thresholds)
-  graphics::hist(defined, freq = FALSE, main = main, xlab = xlab,
-                 xlim = range(defined, marks, na.rm = TRUE), ...)
+  if (is.null(xlim)) {
+    xlim <- range(defined, x$alpha, bootstrap$interval, alpha_thresholds, na.rm = TRUE)
+  }
+  graphics::hist(defined, freq = FALSE, main = main, xlab = xlab, xlim = xlim, ...)
   graphics::mtext(sprintf("%d replicates, %d undefined; %s interval %s to %s",
                           length(bootstrap$replicates), bootstrap$undefined,
                           percent(bootstrap$conf_level),
@@ -88,7 +89,7 @@ plot_categories <- function(x, main = "Agreement on each category",
   }
   shown <- shown[order(shown$alpha, decreasing = TRUE), , drop = FALSE]
   rows <- seq_len(nrow(shown))
-  labels <- as.character(shown$category)
+  labels <- label_text(shown$category)
   label_cex <- 0.8
   margins <- graphics::par(mai = c(1, max(graphics::strwidth(labels, "inches", cex = label_cex)) +
                                      0.3, 1, 0.3))
@@ -125,16 +126,16 @@ plot_coders <- function(x, main = "Agreement of every two coders", xlab = "", ..
   if (all(is.na(table$alpha))) {
     abort("no two coders of `x` have an alpha (they share no unit whose sets vary)")
   }
-  coders <- x$study$coders
-  n <- length(coders)
+  n <- length(x$study$coders)
   agreement <- matrix(NA_real_, n, n)
-  first <- match(table$coder1, coders)
-  second <- match(table$coder2, coders)
+  first <- match(table$coder1, x$study$coders)
+  second <- match(table$coder2, x$study$coders)
   agreement[cbind(first, second)] <- table$alpha
   agreement[cbind(second, first)] <- table$alpha
   # Colours from red (alpha 0 or less) over yellow (0.5) to blue (1).
   breaks <- unique(c(min(0, table$alpha, na.rm = TRUE), seq(0, 1, by = 0.05)))
   colours <- grDevices::hcl.colors(length(breaks) - 1L, "RdYlBu")
+  coders <- label_text(x$study$coders)
   label_width <- max(graphics::strwidth(coders, "inches", cex = 0.9)) + 0.3
   margins <- graphics::par(mai = c(label_width + 0.4, label_width, 1, 0.3))
   on.exit(graphics::par(margins))

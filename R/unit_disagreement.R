@@ -14,12 +14,12 @@
 #' @family diagnostics
 #' @export
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' head(unit_disagreement(fit))
 unit_disagreement <- function(fit) {
   check_fit(fit)
   coders <- tabulate(fit$study$set_unit, length(fit$study$units))
-  table <- data.frame(unit = names(fit$unit_disagreement), coders = coders[coders >= 2L],
+  table <- data.frame(unit = fit$study$units[coders >= 2L], coders = coders[coders >= 2L],
                       disagreement = unname(fit$unit_disagreement))
   table <- table[order(table$disagreement, decreasing = TRUE), , drop = FALSE]
   row.names(table) <- NULL

@@ -55,12 +55,12 @@ Replicates in which the category does not vary are left out.
 }
 
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic")
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 category_agreement(fit)
 
 # With bootstrap intervals, from the same resampled articles as the
 # interval of alpha.
-fit <- set_alpha(news_topics, unit = "article", value = "topic",
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                  boot = 200, seed = 1, progress = FALSE)
 category_agreement(fit)
 }

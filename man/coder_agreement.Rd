@@ -38,7 +38,7 @@ undefined: fewer than two pairable sets remain, or the sets that remain do
 not vary.
 }
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic")
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 coder_agreement(fit)
 coder_agreement(fit, pairs = TRUE)
 }

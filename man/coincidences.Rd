@@ -29,7 +29,7 @@ size of the set. The diagonal shows agreement on each category, the rest
 what the coders confuse.
 }
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic")
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 round(coincidences(fit), 1)
 }
 \seealso{

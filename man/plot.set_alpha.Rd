@@ -9,13 +9,15 @@
 \arguments{
 \item{x}{A "set_alpha" object from [set_alpha()].}
 
-\item{type}{"bootstrap" (default), "categories" or "coders".}
+\item{type}{"bootstrap" (default), "categories" or "coders", or a unique
+beginning of one.}
 
 \item{...}{`main` (the title) and `xlab` (the label of the x axis) for all
-types; further arguments for [graphics::hist()] (such as `breaks` or
-`col`) with "bootstrap", for [graphics::points()] (such as `pch` or `col`)
-with "categories" and for [graphics::text()] (such as `cex`) with
-"coders".}
+types. With "bootstrap" also `xlim` (the range of the x axis; by default
+wide enough for the replicates and all marks) and further arguments for
+[graphics::hist()], such as `breaks` or `col`; with "categories" further
+arguments for [graphics::points()], such as `pch` or `col`; with "coders"
+further arguments for [graphics::text()], such as `cex`.}
 }
 \value{
 `x`, invisibly.
@@ -41,7 +43,7 @@ Draws one of three pictures of a fit, chosen by `type`:
 }
 }
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic",
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                  boot = 200, seed = 1, progress = FALSE)
 plot(fit)
 plot(fit, type = "categories")

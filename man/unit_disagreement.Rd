@@ -24,7 +24,7 @@ pairs of its coders' sets. The observed disagreement of `fit` is the mean of
 the units' disagreements weighted by their numbers of coders (sets).
 }
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic")
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 head(unit_disagreement(fit))
 }
 \seealso{

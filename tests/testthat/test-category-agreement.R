@@ -78,15 +78,15 @@ test_that("bootstrap intervals of the categories come from the fit's own draws",
   }
 
   # The interval is at the fit's level, and absent without a bootstrap.
-  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", boot = 300, seed = 2,
+  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none", boot = 300, seed = 2,
                      conf_level = 0.5)
   table <- category_agreement(fit)
-  wide <- category_agreement(quiet_alpha(news_topics, unit = "article", value = "topic",
+  wide <- category_agreement(quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                                          boot = 300, seed = 2))
   varies <- !is.na(table$alpha) & table$alpha < 1
   expect_true(all(wide$conf.low[varies] <= table$conf.low[varies] &
                     table$conf.high[varies] <= wide$conf.high[varies]))
-  expect_named(category_agreement(quiet_alpha(news_topics, unit = "article", value = "topic")),
+  expect_named(category_agreement(quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")),
                c("category", "sets", "alpha", "share"))
 })
 

@@ -7,7 +7,7 @@ test_that("with one category per set the coincidences are the classical ones", {
 
 test_that("each set spreads one count over its categories", {
   for (seed in 1:3) {
-    cells <- random_cells(seed)
+    cells <- random_study_cells(seed, coders = 4)
     table <- coincidences(quiet_alpha(cells, levels = random_categories))
     pairable <- cells[, colSums(!is.na(cells)) >= 2]
     sets <- strsplit(pairable[!is.na(pairable)], ";")

@@ -10,8 +10,8 @@ plot_to_file <- function(...) {
 }
 
 test_that("the categories and the coders can be plotted", {
-  fit <- quiet_alpha(news_topics, unit = "article", value = "topic")
-  booted <- quiet_alpha(news_topics, unit = "article", value = "topic", boot = 50, seed = 1)
+  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")
+  booted <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none", boot = 50, seed = 1)
   for (x in list(fit, booted)) {
     expect_identical(plot_to_file(x, type = "categories", pch = 17), x)
     expect_identical(plot_to_file(x, type = "coders", cex = 0.8), x)
@@ -26,7 +26,7 @@ test_that("the categories and the coders can be plotted", {
 })
 
 test_that("the summary names the weakest categories and the coder to drop", {
-  fit <- quiet_alpha(news_topics, unit = "article", value = "topic")
+  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")
   categories <- category_agreement(fit)
   weakest <- head(categories[order(categories$alpha), ], 3)
   coders <- coder_agreement(fit)

@@ -15,6 +15,6 @@ test_that("the units' disagreements average to the observed disagreement", {
   # that disagree alike keep their order.
   cells <- rbind(c("1;2", "3", "1", NA), c("1", "3", "2", "1"), c("2", "3", "3", NA))
   table <- unit_disagreement(quiet_alpha(cells))
-  expect_identical(table$unit, c("3", "1", "2"))
+  expect_identical(table$unit, c(3L, 1L, 2L))
   expect_equal(table$disagreement, c(1, (1 / 3 + 1 / 3 + 1) / 3, 0))
 })
