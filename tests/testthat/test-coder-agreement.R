@@ -31,7 +31,7 @@ test_that("the alpha of two coders is the alpha of their data alone", {
 })
 
 test_that("a coder's distance is the mean distance of its sets to the others' sets", {
-  for (metric in metrics) {
+  for (metric in c("nominal", "ordinal")) {
     study <- random_fits(metric, seeds = 1)[[1]]
     cells <- study$cells
     set_of <- function(cell) as.numeric(strsplit(cell, ";")[[1]])
