@@ -37,6 +37,8 @@ coder_agreement <- function(fit, pairs = FALSE) {
   if (pairs) coder_pair_agreement(fit, paired) else coder_alone_agreement(fit, paired)
 }
 
+# One row per coder: its pairable units, the mean distance of its pairs of
+# sets and alpha without it.
 coder_alone_agreement <- function(fit, paired) {
   coders <- length(fit$study$coders)
   set_coder <- paired$sets$coder
