@@ -1,19 +1,35 @@
 # The differences between single values under each metric, and the distance
 # between two value sets that is built from them.
 
-# The scalar parameters of the value differences: the ordinal normaliser
-# reads the frequencies of values 1..n (the ordinal difference reads them with
-# no offset); the interval range covers the values whose weight frequency,
-# read at `frequency_offset`, is above 0.
+# The scalar parameters of the value differences, for the frequencies of one
+# study (a vector) or of many (a matrix, one row each; then every parameter
+# has one entry per row): the ordinal normaliser reads the frequencies of
+# values 1..n (the ordinal difference reads them with no offset); the
+# interval range covers the values whose weight frequency, read at
+# `frequency_offset`, is above 0.
 metric_parameters <- function(n_values, frequencies, values, frequency_offset = 0L) {
-  ordinal <- frequencies[seq_len(n_values)]
-  used <- frequencies[frequency_offset + seq_len(n_values)] > 0
-  in_use <- values[seq_len(n_values)][which(used)]
-  list(ordinal_total = sum(ordinal),
-       ordinal_first = if (n_values > 0) ordinal[1] else 0,
-       ordinal_last = if (n_values > 0) ordinal[n_values] else 0,
-       interval_min = if (length(in_use)) min(in_use) else NA_real_,
-       interval_max = if (length(in_use)) max(in_use) else NA_real_)
+  rows <- if (is.matrix(frequencies)) nrow(frequencies) else 1L
+  # Frequencies of values 1..n read after `offset`, one row each; read past
+  # the end they are NA, as for a vector.
+  read <- function(offset) {
+    cells <- seq_len(rows) + rep((offset + seq_len(n_values) - 1L) * rows, each = rows)
+    matrix(frequencies[cells], rows)
+  }
+  ordinal <- read(0L)
+  used <- read(frequency_offset) > 0
+  used <- !is.na(used) & used
+  in_use <- matrix(rep(values[seq_len(n_values)], each = rows), rows)
+  columns <- function(x) split(x, col(x))
+  none_used <- rowSums(used) == 0
+  list(ordinal_total = rowSums(ordinal),
+       ordinal_first = if (n_values > 0) ordinal[, 1] else rep(0, rows),
+       ordinal_last = if (n_values > 0) ordinal[, n_values] else rep(0, rows),
+       interval_min = replace(do.call(pmin, c(list(rep(Inf, rows)),
+                                              columns(replace(in_use, !used, Inf)))),
+                              none_used, NA_real_),
+       interval_max = replace(do.call(pmax, c(list(rep(-Inf, rows)),
+                                              columns(replace(in_use, !used, -Inf)))),
+                              none_used, NA_real_))
 }
 
 # The difference of every pair of values 1..n, as an n x n matrix, computed
@@ -21,7 +37,9 @@ metric_parameters <- function(n_values, frequencies, values, frequency_offset = 
 difference_matrix <- function(metric, values, frequencies, parameters) {
   n <- length(values)
   if (metric == "nominal" || n == 0L) return(1 - diag(n))
-  do.call(value_differences, c(list(metric, seq_len(n), frequencies, values), parameters))
+  differences <- do.call(value_differences, c(list(metric, seq_len(n), matrix(frequencies, 1L),
+                                                 values), parameters))
+  matrix(differences, n)
 }
 
 # The distance between value sets S and T (integer vectors of distinct values):
