@@ -13,8 +13,8 @@
 # coding, 0.667 for tentative conclusions.
 alpha_thresholds <- c(0.667, 0.8)
 
-# Runs `boot` replicates over the unit `sets` of reliability_data() and
-# summarises them. Returns a list:
+# Runs `boot` replicates over the pairable units of `paired` (from
+# paired_study()) and summarises them. Returns a list:
 #   replicates  alpha of every replicate, NA where it is undefined;
 #   undefined   how many replicates are undefined (the resampled sets do not
 #               vary, so the expected disagreement is 0);
@@ -24,11 +24,9 @@ alpha_thresholds <- c(0.667, 0.8)
 #               named by threshold;
 #   units       the number of units resampled;
 #   seed        the seed given, or NULL.
-bootstrap_alpha <- function(sets, metric, values, boot, conf_level, seed, progress) {
-  pairable <- sets[lengths(sets) >= 2L]
-  terms <- unit_distance_terms(pairable, length(values))
-  replicates <- with_seed(seed, replicate_alphas(pairable, terms, metric, values, boot,
-                                                  progress))
+bootstrap_alpha <- function(paired, metric, boot, conf_level, seed, progress) {
+  replicates <- with_seed(seed, replicate_alphas(unit_terms(paired, metric), metric,
+                                                 paired$values, boot, progress))
   defined <- replicates[!is.na(replicates)]
   tails <- (1 - conf_level) / 2
   interval <- if (length(defined)) {
@@ -40,99 +38,96 @@ bootstrap_alpha <- function(sets, metric, values, boot, conf_level, seed, progre
   names(below) <- alpha_thresholds
   list(replicates = replicates, undefined = sum(is.na(replicates)),
        conf_level = conf_level, interval = interval, below = below,
-       units = length(pairable), seed = seed)
+       units = length(paired$sets$units), seed = seed)
+}
+
+# What each pairable unit adds to the counts and to the observed disagreement
+# of a resample that holds it once, as rows of matrices over the units:
+#   sets         its number of sets m_u;
+#   frequencies  how many of its sets hold each value (units x values);
+#   sizes        how many of its sets have each size (units x sizes 0, 1, ...);
+#   constant     2 / (m_u - 1) times the constants of its pairs;
+#   linear       2 / (m_u - 1) times the coefficients of its pairs' terms,
+#                summed by cell (units x `cells`), for the metrics whose
+#                differences change with the resample.
+# A resample's observed disagreement, before division by its number of sets,
+# is then the multiplicities of the units times constant plus the cell sums of
+# the multiplicities times linear, each times the resample's difference.
+unit_terms <- function(paired, metric) {
+  sets <- paired$sets
+  pairs <- paired$pairs
+  terms <- paired$terms
+  units <- length(sets$units)
+  pair_weight <- 2 / (sets$sets_per_unit[pairs$unit] - 1)
+  counts <- function(columns, rows, n_columns) {
+    Matrix::sparseMatrix(i = rows, j = columns, x = 1, dims = c(units, n_columns))
+  }
+  unit_terms <- list(
+    sets = sets$sets_per_unit,
+    frequencies = counts(sets$element, rep.int(sets$unit, sets$size), length(paired$values)),
+    sizes = counts(sets$size + 1L, sets$unit, max(sets$size) + 1L),
+    constant = group_sums(pair_weight * terms$constant, pairs$unit, units),
+    cells = terms$cells)
+  if (length(terms$cells)) {
+    unit_terms$linear <- Matrix::sparseMatrix(
+      i = pairs$unit[terms$pair], j = terms$cell,
+      x = pair_weight[terms$pair] * terms$coefficient,
+      dims = c(units, length(terms$cells)))
+  }
+  unit_terms
 }
 
 # Alpha of `boot` replicates, each a draw with replacement of as many units as
-# there are pairable units.
-replicate_alphas <- function(pairable, terms, metric, values, boot, progress) {
+# there are pairable units. Replicates are processed in chunks, each chunk's
+# multiplicities (units x replicates) applied to the unit terms as matrix
+# products; the chunks bound the memory and are drawn one after the other from
+# one stream, as single replicates would be.
+replicate_alphas <- function(terms, metric, values, boot, progress) {
+  units <- length(terms$sets)
+  chunk <- max(1L, min(boot, floor(2^22 / units)))
   if (progress) {
     bar <- utils::txtProgressBar(max = boot, style = 3)
     on.exit(close(bar))
   }
-  vapply(seq_len(boot), function(b) {
-    draw <- sample.int(length(pairable), length(pairable), replace = TRUE)
-    alpha <- replicate_alpha(draw, pairable, terms, metric, values)
-    if (progress) utils::setTxtProgressBar(bar, b)
-    alpha
+  alphas <- numeric(boot)
+  for (first in seq(1L, boot, by = chunk)) {
+    replicates <- min(chunk, boot - first + 1L)
+    draw <- sample.int(units, units * replicates, replace = TRUE)
+    multiplicity <- matrix(tabulate(draw + units * rep(seq_len(replicates) - 1L, each = units),
+                                    units * replicates), units, replicates)
+    alphas[first - 1L + seq_len(replicates)] <- chunk_alphas(multiplicity, terms, metric,
+                                                             values)
+    if (progress) utils::setTxtProgressBar(bar, first - 1L + replicates)
+  }
+  alphas
+}
+
+# Alpha of the replicates whose unit multiplicities are the columns of
+# `multiplicity`; NA where the expected disagreement is 0. The expected
+# disagreement is always computed by the polynomial method, whose cost does
+# not grow with the number of C-K pairs.
+chunk_alphas <- function(multiplicity, terms, metric, values) {
+  pairable_sets <- as.vector(crossprod(multiplicity, terms$sets))
+  frequencies <- as.matrix(Matrix::crossprod(multiplicity, terms$frequencies))
+  sizes <- as.matrix(Matrix::crossprod(multiplicity, terms$sizes))
+  disagreement <- as.vector(crossprod(multiplicity, terms$constant))
+  if (!is.null(terms$linear)) {
+    weights <- as.matrix(Matrix::crossprod(multiplicity, terms$linear))
+    differences <- cell_differences(metric, terms$cells, frequencies, values)
+    # A cell that no drawn unit reads may compare values the replicate does
+    # not use, whose difference can be undefined (an interval range of 0);
+    # it adds nothing rather than 0 times NaN.
+    weighted <- weights * differences
+    weighted[weights == 0] <- 0
+    disagreement <- disagreement + rowSums(weighted)
+  }
+  observed <- disagreement / pairable_sets
+  expected <- vapply(seq_along(observed), function(replicate) {
+    counts <- list(frequencies = frequencies[replicate, ], size_counts = sizes[replicate, ])
+    do.call(de_polynomial, c(engine_arguments(counts, metric, values),
+                             list(frequency_offset = 0L)))
   }, numeric(1))
-}
-
-# Alpha of the replicate that holds pairable unit `draw[i]` for each i (a unit
-# drawn twice counts twice); NA when the expected disagreement is 0. The
-# expected disagreement is always computed by the polynomial method, whose
-# cost does not grow with the number of C-K pairs.
-replicate_alpha <- function(draw, pairable, terms, metric, values) {
-  counts <- reliability_counts(pairable[draw], length(values))
-  arguments <- engine_arguments(counts, metric, values)
-  differences <- study_differences(arguments)
-  multiplicity <- tabulate(draw, length(pairable))
-  observed <- summed_unit_disagreements(terms, multiplicity, differences) /
-    counts$pairable_sets
-  expected <- do.call(de_polynomial, c(arguments, list(frequency_offset = 0L)))
-  if (expected == 0) NA_real_ else 1 - observed / expected
-}
-
-# Each unit's disagreement (its sum of set distances over ordered pairs of
-# coders, divided by the number of sets less one) as a constant plus a linear
-# function of the value differences, so that a replicate's differences need
-# not be passed through every pair of sets again. The constant collects the
-# pairs with an empty set (distance 0 or 1 whatever the differences); a pair
-# of non-empty sets S, T contributes
-#   delta(s, y) / (|S| (|S| + |T|))  for s in S, y in T without S, and
-#   delta(t, y) / (|T| (|S| + |T|))  for t in T, y in S without T,
-# as set_pair_distance() adds them. Returns the per-unit `constant` and, one
-# entry per term, the `unit`, the `cell` of the difference matrix (an index
-# into the n x n matrix) and the `coefficient`.
-unit_distance_terms <- function(sets, n_values) {
-  per_unit <- lapply(sets, function(unit) {
-    m <- length(unit)
-    # Each unordered pair stands for the two ordered ones.
-    scale <- 2 / (m - 1L)
-    pairs <- utils::combn(m, 2L, simplify = FALSE)
-    pair_terms <- lapply(pairs, function(pair) {
-      set_pair_terms(unit[[pair[1]]], unit[[pair[2]]], n_values)
-    })
-    list(constant = scale * sum(vapply(pair_terms, `[[`, numeric(1), "constant")),
-         cell = unlist(lapply(pair_terms, `[[`, "cell")),
-         coefficient = scale * unlist(lapply(pair_terms, `[[`, "coefficient")))
-  })
-  cells <- lapply(per_unit, `[[`, "cell")
-  list(constant = vapply(per_unit, `[[`, numeric(1), "constant"),
-       unit = rep(seq_along(per_unit), lengths(cells)),
-       cell = as.integer(unlist(cells)),
-       coefficient = as.numeric(unlist(lapply(per_unit, `[[`, "coefficient"))))
-}
-
-# The terms of the distance between the sets S and T (see
-# unit_distance_terms()).
-set_pair_terms <- function(S, T, n_values) {
-  if (!length(S) || !length(T)) {
-    return(list(constant = if (length(S) || length(T)) 1 else 0,
-                cell = integer(), coefficient = numeric()))
-  }
-  side <- function(from, to) {
-    others <- setdiff(to, from)
-    grid <- expand.grid(row = from, column = others)
-    list(cell = grid$row + (grid$column - 1) * n_values,
-         coefficient = rep(1 / (length(from) * (length(S) + length(T))), nrow(grid)))
-  }
-  s_side <- side(S, T)
-  t_side <- side(T, S)
-  list(constant = 0, cell = c(s_side$cell, t_side$cell),
-       coefficient = c(s_side$coefficient, t_side$coefficient))
-}
-
-# The sum of the unit disagreements, each unit counted `multiplicity` times,
-# under the value `differences`. Terms of units that were not drawn are
-# skipped rather than weighted by 0: a difference between two values that the
-# replicate does not use can be undefined (an interval range of 0), and 0
-# times that is not 0.
-summed_unit_disagreements <- function(terms, multiplicity, differences) {
-  weight <- multiplicity[terms$unit]
-  drawn <- weight > 0L
-  sum(multiplicity * terms$constant) +
-    sum(weight[drawn] * terms$coefficient[drawn] * differences[terms$cell[drawn]])
+  ifelse(expected == 0, NA_real_, 1 - observed / expected)
 }
 
 # Evaluates `code` with the random number generator seeded by `seed`, then

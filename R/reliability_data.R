@@ -19,9 +19,9 @@ reliability_data <- function(data, metric, unit = "unit", coder = "coder",
   }
   locate <- function(i) record_place(records, i)
   scale <- category_scale(records$category, metric, levels, locate)
-  list(sets = unit_sets(records, scale$index, locate),
-       units = levels(records$unit), coders = levels(records$coder),
-       levels = scale$levels, values = scale$values)
+  c(list(units = levels(records$unit), coders = levels(records$coder),
+         levels = scale$levels, values = scale$values),
+    flat_sets(records, scale$index, locate))
 }
 
 # Records are parallel vectors: unit and coder (factors), category (NA for
@@ -137,19 +137,25 @@ record_place <- function(records, i) {
   if (is.null(records$row)) place else sprintf("row %d: %s", records$row[i], place)
 }
 
-# Groups the values into one list of coder sets per unit. A record without a
-# category gives the empty set and cannot be combined with categories.
-unit_sets <- function(records, index, locate) {
+# The sets as flat vectors: one entry per coded unit-coder cell, sorted by
+# unit and coder, with the values of each set, increasing, as a run of
+# `value`. A record without a category gives the empty set and cannot be
+# combined with categories.
+flat_sets <- function(records, index, locate) {
   empty <- is.na(index)
-  cell <- paste(as.integer(records$unit), as.integer(records$coder))
+  n_coders <- nlevels(records$coder)
+  cell <- (as.integer(records$unit) - 1L) * n_coders + as.integer(records$coder)
   conflict <- which(empty & cell %in% cell[!empty])
   if (length(conflict)) {
     abort("%s has both an empty set (category NA) and categories; give one or the other",
           locate(conflict[1]))
   }
-  index_by_unit <- split(index, records$unit)
-  coder_by_unit <- split(records$coder, records$unit)
-  Map(function(values, coders) {
-    lapply(split(values, coders, drop = TRUE), function(set) sort(unique(set[!is.na(set)])))
-  }, index_by_unit, coder_by_unit)
+  order <- order(cell, index, na.last = TRUE)
+  cell <- cell[order]
+  index <- index[order]
+  sets <- unique(cell)
+  element <- !is.na(index) & !duplicated(data.frame(cell, index))
+  list(set_unit = (sets - 1L) %/% n_coders + 1L, set_coder = (sets - 1L) %% n_coders + 1L,
+       set_size = tabulate(match(cell[element], sets), length(sets)),
+       value = index[element])
 }

@@ -120,34 +120,31 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   check_conf_level(conf_level)
   check_seed(seed)
   check_flag(progress, "progress")
-  reliability <- reliability_data(data, metric, unit, coder, value, levels, sep)
-  counts <- reliability_counts(reliability$sets, length(reliability$values))
+  study <- reliability_data(data, metric, unit, coder, value, levels, sep)
+  paired <- paired_study(study, metric)
+  counts <- reliability_counts(paired$sets, length(paired$active))
   if (counts$pairable_sets < 2L) {
     abort("alpha needs a unit coded by at least two coders; no unit of `data` has two codings")
   }
-  arguments <- engine_arguments(counts, metric, reliability$values)
-  observed <- sum(unit_disagreements(reliability$sets, study_differences(arguments))) /
-    counts$pairable_sets
+  differences <- term_differences(paired, metric, matrix(counts$frequencies, 1L))
+  unit_disagreement <- unit_mean_distances(pair_distances(paired$terms, differences),
+                                           paired$pairs, paired$sets)
+  observed <- sum(paired$sets$sets_per_unit * unit_disagreement) / counts$pairable_sets
+  arguments <- engine_arguments(counts, metric, paired$values)
   method <- resolve_method(method, arguments$n_values, arguments$c_sizes, arguments$k_sizes)
   expected <- do.call(expected_disagreement,
                       c(arguments, list(threads = threads, progress = progress, method = method)))
-  fit <- new_set_alpha(observed, expected, metric, method, reliability, counts)
+  names(unit_disagreement) <- study$units[paired$sets$units]
+  fit <- new_set_alpha(observed, expected, metric, method, study, paired, counts,
+                       unit_disagreement)
   if (boot > 0) {
-    fit$bootstrap <- bootstrap_alpha(reliability$sets, metric, reliability$values, boot,
-                                     conf_level, seed, progress)
+    fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, seed, progress)
   }
   fit
 }
 
-# The value differences of the metric under the counts behind `arguments`
-# (from engine_arguments()).
-study_differences <- function(arguments) {
-  difference_matrix(arguments$metric, arguments$values, arguments$frequencies,
-                    arguments[c("ordinal_total", "ordinal_first", "ordinal_last",
-                                "interval_min", "interval_max")])
-}
-
-new_set_alpha <- function(observed, expected, metric, method, reliability, counts) {
+new_set_alpha <- function(observed, expected, metric, method, study, paired, counts,
+                          unit_disagreement) {
   alpha <- if (expected == 0) {
     warning("alpha is undefined (NA): the expected disagreement is 0 because the pairable ",
             "sets do not vary (every pairable set is the same set)", call. = FALSE)
@@ -157,16 +154,17 @@ new_set_alpha <- function(observed, expected, metric, method, reliability, count
   }
   sizes <- counts$size_counts
   names(sizes) <- seq_along(sizes) - 1L
-  frequencies <- counts$frequencies
-  names(frequencies) <- reliability$levels
+  frequencies <- integer(length(study$levels))
+  frequencies[paired$active] <- counts$frequencies
+  names(frequencies) <- study$levels
   structure(list(alpha = alpha, observed = observed, expected = expected,
                  metric = metric, method = method,
-                 units = length(reliability$units),
-                 pairable_units = sum(counts$pairable),
-                 coders = length(reliability$coders),
+                 units = length(study$units),
+                 pairable_units = length(paired$sets$units),
+                 coders = length(study$coders),
                  pairable_sets = counts$pairable_sets,
-                 values = length(reliability$values),
-                 sizes = sizes, frequencies = frequencies, levels = reliability$levels,
-                 bootstrap = NULL),
+                 values = length(study$values),
+                 sizes = sizes, frequencies = frequencies, levels = study$levels,
+                 unit_disagreement = unit_disagreement, study = study, bootstrap = NULL),
             class = "set_alpha")
 }

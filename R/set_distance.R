@@ -51,10 +51,17 @@ set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = 
   if (is.null(levels) && !is.null(names(frequencies))) levels <- names(frequencies)
   scale <- category_scale(c(S, T), metric, levels)
   frequencies <- level_frequencies(frequencies, scale$levels, metric)
-  parameters <- metric_parameters(length(scale$values), frequencies, scale$values)
-  differences <- difference_matrix(metric, scale$values, frequencies, parameters)
-  set_pair_distance(unique(scale$index[seq_along(S)]),
-                    unique(scale$index[length(S) + seq_along(T)]), differences)
+  # The two sets as a study of one unit coded by two coders.
+  in_s <- sort(unique(scale$index[seq_along(S)]))
+  in_t <- sort(unique(scale$index[length(S) + seq_along(T)]))
+  sets <- pairable_sets(list(units = 1L, set_unit = c(1L, 1L), set_coder = 1:2,
+                             set_size = c(length(in_s), length(in_t)), value = c(in_s, in_t)))
+  pairs <- set_pairs(sets)
+  terms <- distance_terms(sets, pairs, metric, length(scale$values))
+  differences <- if (metric != "nominal") {
+    cell_differences(metric, terms$cells, matrix(frequencies, 1L), scale$values)
+  }
+  pair_distances(terms, differences)
 }
 
 # A set as a plain vector (factors become their labels, so that two sets

@@ -6,4 +6,5 @@
 #' @keywords internal
 #' @useDynLib tessary, .registration = TRUE
 #' @importFrom Rcpp sourceCpp
+#' @importClassesFrom Matrix dgCMatrix
 "_PACKAGE"

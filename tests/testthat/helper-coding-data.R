@@ -45,3 +45,55 @@ long_form <- function(ratings) {
 }
 
 quiet_alpha <- function(...) set_alpha(..., progress = FALSE)
+
+# A random coders x units matrix of set cells ("2;5"), with empty sets ("")
+# and missing codings (NA), over the categories 1..n.
+random_cells <- function(coders, units, n, missing = 0.15, empty = 0.1) {
+  cells <- matrix(NA_character_, coders, units)
+  for (i in seq_len(coders)) for (u in seq_len(units)) {
+    r <- runif(1)
+    if (r < missing) next
+    cells[i, u] <- if (r < missing + empty) "" else
+      paste(sample(n, sample(seq_len(min(3, n)), 1)), collapse = ";")
+  }
+  cells
+}
+
+# The observed disagreement of a coders x units matrix of set cells, pair of
+# sets by pair of sets in plain R from the definitions: the set distance
+# compares each value of one set with each value that the other set lacks.
+oracle_observed_disagreement <- function(cells, metric, levels) {
+  sets <- lapply(seq_len(ncol(cells)), function(u) {
+    coded <- cells[!is.na(cells[, u]), u]
+    lapply(coded, function(cell) {
+      if (cell == "") integer() else match(as.numeric(strsplit(cell, ";")[[1]]), levels)
+    })
+  })
+  sets <- sets[lengths(sets) >= 2]
+  f <- tabulate(unlist(sets), length(levels))
+  in_use <- levels[f > 0]
+  delta <- function(x, y) {
+    switch(metric,
+      nominal = 1,
+      ordinal = ((sum(f[min(x, y):max(x, y)]) - (f[x] + f[y]) / 2) /
+                   (sum(f) - (f[1] + f[length(f)]) / 2))^2,
+      interval = ((levels[x] - levels[y]) / (max(in_use) - min(in_use)))^2,
+      ratio = ((levels[x] - levels[y]) / (levels[x] + levels[y]))^2)
+  }
+  distance <- function(S, T) {
+    if (!length(S) || !length(T)) return(as.numeric(length(S) + length(T) > 0))
+    s_side <- 0
+    for (s in S) for (y in setdiff(T, S)) s_side <- s_side + delta(s, y)
+    t_side <- 0
+    for (t in T) for (y in setdiff(S, T)) t_side <- t_side + delta(t, y)
+    (s_side / length(S) + t_side / length(T)) / (length(S) + length(T))
+  }
+  total <- 0
+  for (unit in sets) {
+    m <- length(unit)
+    for (i in seq_len(m)) for (j in seq_len(m)) {
+      if (i != j) total <- total + distance(unit[[i]], unit[[j]]) / (m - 1)
+    }
+  }
+  total / sum(lengths(sets))
+}

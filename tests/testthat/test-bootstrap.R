@@ -4,29 +4,27 @@ bootstrap_cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2", "5"),
                          bob = c("1;2", "3;4", "1", NA, "4", "3;5", "7", NA),
                          cem = c("1", "2;3", "", "2;5", NA, "1;5", NA, NA))
 
-# The pieces of the bootstrap for a study, as set_alpha() builds them.
-bootstrap_parts <- function(cells, metric, levels = NULL) {
-  reliability <- reliability_data(cells, metric, levels = levels)
-  pairable <- reliability$sets[lengths(reliability$sets) >= 2L]
-  list(pairable = pairable, values = reliability$values,
-       terms = unit_distance_terms(pairable, length(reliability$values)))
+# Alpha of the replicate of a study that holds pairable unit `draw[i]` for
+# each i, as the bootstrap computes it.
+replicate_of <- function(cells, metric, draw, levels = NULL) {
+  paired <- paired_study(reliability_data(cells, metric, levels = levels), metric)
+  multiplicity <- matrix(tabulate(draw, length(paired$sets$units)))
+  chunk_alphas(multiplicity, unit_terms(paired, metric), metric, paired$values)
 }
 
 test_that("a replicate is the coefficient of the units it draws", {
+  pairable <- which(colSums(!is.na(bootstrap_cells)) >= 2)
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
-    parts <- bootstrap_parts(bootstrap_cells, metric, levels = 1:7)
-    replicate <- function(draw) {
-      replicate_alpha(draw, parts$pairable, parts$terms, metric, parts$values)
-    }
     # Every unit once: the point estimate, whose expected disagreement is enumerated.
-    expect_equal(replicate(seq_along(parts$pairable)),
+    expect_equal(replicate_of(bootstrap_cells, metric, seq_along(pairable), levels = 1:7),
                  quiet_alpha(bootstrap_cells, metric, levels = 1:7)$alpha,
                  tolerance = 1e-12, info = metric)
     # Units repeated and left out: the study made of the drawn units.
     draw <- c(3, 3, 1, 6, 6, 6, 2)
-    drawn_cells <- bootstrap_cells[, which(colSums(!is.na(bootstrap_cells)) >= 2)][, draw]
+    drawn_cells <- bootstrap_cells[, pairable][, draw]
     colnames(drawn_cells) <- seq_along(draw)
-    expect_equal(replicate(draw), quiet_alpha(drawn_cells, metric, levels = 1:7)$alpha,
+    expect_equal(replicate_of(bootstrap_cells, metric, draw, levels = 1:7),
+                 quiet_alpha(drawn_cells, metric, levels = 1:7)$alpha,
                  tolerance = 1e-12, info = metric)
   }
 
@@ -34,9 +32,7 @@ test_that("a replicate is the coefficient of the units it draws", {
   # differences of the numbers it does not use are undefined and must not
   # reach its disagreement.
   cells <- rbind(c("1", "", "5;10", "1"), c("1", "1", "10", "5"))
-  parts <- bootstrap_parts(cells, "interval", levels = c(1, 5, 10))
-  expect_equal(replicate_alpha(c(1, 2, 2), parts$pairable, parts$terms, "interval",
-                               parts$values),
+  expect_equal(replicate_of(cells, "interval", c(1, 2, 2), levels = c(1, 5, 10)),
                quiet_alpha(cells[, c(1, 2, 2)], "interval")$alpha, tolerance = 1e-12)
 })
 

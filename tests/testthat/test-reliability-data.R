@@ -1,17 +1,18 @@
-test_that("rows become per-unit coder sets; NA is the empty set, no row is missing", {
+test_that("rows become flat sets sorted by unit and coder; NA is the empty set", {
   study <- data.frame(unit = c("u2", "u1", "u1", "u1", "u2", "u3"),
                       coder = c("x", "x", "x", "y", "y", "x"),
                       value = c("b", "c", "a", NA, "b", "a"))
   reliability <- reliability_data(study, "nominal")
   expect_identical(reliability$levels, c("a", "b", "c"))
-  expect_identical(reliability$sets,
-                   list(u1 = list(x = c(1L, 3L), y = integer()),
-                        u2 = list(x = 2L, y = 2L),
-                        u3 = list(x = 1L)))
-  counts <- reliability_counts(reliability$sets, 3L)
-  expect_identical(counts$pairable, c(u1 = TRUE, u2 = TRUE, u3 = FALSE))
-  expect_identical(counts$pairable_sets, 4L)
+  expect_identical(reliability[c("units", "coders", "set_unit", "set_coder", "set_size", "value")],
+                   list(units = c("u1", "u2", "u3"), coders = c("x", "y"),
+                        set_unit = c(1L, 1L, 2L, 2L, 3L), set_coder = c(1L, 2L, 1L, 2L, 1L),
+                        set_size = c(2L, 0L, 1L, 1L, 1L), value = c(1L, 3L, 2L, 2L, 1L)))
+  sets <- pairable_sets(reliability)
+  counts <- reliability_counts(sets, 3L)
   # u3's set is not pairable and is not counted.
+  expect_identical(sets$units, 1:2)
+  expect_identical(counts$pairable_sets, 4L)
   expect_identical(counts$frequencies, c(1L, 2L, 1L))
   expect_identical(counts$size_counts, c(1L, 2L, 1L))
 })
@@ -19,15 +20,17 @@ test_that("rows become per-unit coder sets; NA is the empty set, no row is missi
 test_that("matrix cells are split, trimmed and collapsed", {
   cells <- rbind(x = c(u1 = " a ; c;a", u2 = "b", u3 = "a"),
                  y = c(u1 = "  ", u2 = "b", u3 = NA))
-  expect_identical(reliability_data(cells, "nominal", sep = ";")$sets,
+  expect_identical(reliability_data(cells, "nominal", sep = ";"),
                    reliability_data(data.frame(unit = c("u1", "u1", "u1", "u2", "u2", "u3"),
                                                coder = c("x", "x", "y", "x", "y", "x"),
                                                value = c("a", "c", NA, "b", "b", "a")),
-                                    "nominal")$sets)
+                                    "nominal"))
   unnamed <- reliability_data(matrix(c("1|2", "2", NA, "3"), 2), "ordinal", sep = "|")
   expect_identical(unnamed$units, c("1", "2"))
   expect_identical(unnamed$levels, c(1, 2, 3))
-  expect_identical(unnamed$sets, list(`1` = list(`1` = 1:2, `2` = 2L), `2` = list(`2` = 3L)))
+  expect_identical(unnamed[c("set_unit", "set_coder", "set_size", "value")],
+                   list(set_unit = c(1L, 1L, 2L), set_coder = c(1L, 2L, 2L),
+                        set_size = c(2L, 1L, 1L), value = c(1L, 2L, 2L, 3L)))
 })
 
 test_that("the value scale follows levels, factors or numbers", {

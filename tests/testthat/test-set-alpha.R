@@ -42,9 +42,9 @@ test_that("the expected disagreement is the engine's sum over the data's size pa
                  bob = c("1;2", "3;4", "1", NA, "4", "3;5", "7"),
                  cem = c("1", "2;3", "", "2;5", NA, "1;5", NA))
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
-    reliability <- reliability_data(cells, metric)
-    counts <- reliability_counts(reliability$sets, length(reliability$values))
-    arguments <- engine_arguments(counts, metric, reliability$values)
+    paired <- paired_study(reliability_data(cells, metric), metric)
+    counts <- reliability_counts(paired$sets, length(paired$active))
+    arguments <- engine_arguments(counts, metric, paired$values)
     oracle <- do.call(oracle_expected_disagreement,
                       c(arguments[setdiff(names(arguments), "metric")], type = metric))
     expect_equal(quiet_alpha(cells, metric)$expected, oracle, tolerance = 1e-12, info = metric)
@@ -116,13 +116,13 @@ test_that("the method used is recorded", {
   expect_equal(by_polynomial$alpha,
                quiet_alpha(news_topics, unit = "article", value = "topic")$alpha,
                tolerance = 1e-12)
-  # Unused levels change neither alpha nor anything but the count of C-K pairs,
-  # which here makes "auto" choose the polynomial method.
+  # Unused levels take no part in the work: they change neither alpha nor the
+  # count of C-K pairs, so "auto" still enumerates.
   cells <- rbind(c("1;2;3;4;5", "6;7;8;9;10", "21"), c("1;2;3;4;25", "6;7;8;9;11", "22"))
   for (metric in c("nominal", "ordinal")) {
     enumerated <- quiet_alpha(cells, metric)
     with_unused <- quiet_alpha(cells, metric, levels = 1:30)
-    expect_identical(c(enumerated$method, with_unused$method), c("enumerate", "polynomial"))
+    expect_identical(c(enumerated$method, with_unused$method), c("enumerate", "enumerate"))
     expect_equal(with_unused$alpha, enumerated$alpha, tolerance = 1e-12, info = metric)
   }
 })
@@ -157,5 +157,31 @@ test_that("bad input is rejected with a message that says what and where", {
   )
   for (case in cases) {
     expect_error(do.call(set_alpha, case[[1]]), case[[2]], info = case[[2]])
+  }
+})
+
+test_that("the whole-study observed disagreement equals the pair-by-pair definition", {
+  set.seed(42)
+  for (study in 1:12) {
+    n <- sample(2:7, 1)
+    cells <- random_cells(sample(2:5, 1), sample(3:15, 1), n)
+    levels <- sort(sample(c(0.5, 1:20), n))
+    numbered <- cells
+    numbered[] <- vapply(cells, function(cell) {
+      if (is.na(cell) || cell == "") cell else
+        paste(levels[as.integer(strsplit(cell, ";")[[1]])], collapse = ";")
+    }, "")
+    if (sum(colSums(!is.na(cells)) >= 2) < 1) next
+    for (metric in c("nominal", "ordinal", "interval", "ratio")) {
+      fit <- suppressWarnings(quiet_alpha(numbered, metric, levels = levels))
+      info <- paste("study", study, metric)
+      expect_equal(fit$observed, oracle_observed_disagreement(numbered, metric, levels),
+                   tolerance = 1e-12, info = info)
+      # The observed disagreement is the mean of the unit disagreements
+      # weighted by each unit's number of sets.
+      sets_per_unit <- colSums(!is.na(numbered))[colSums(!is.na(numbered)) >= 2]
+      expect_equal(sum(sets_per_unit * fit$unit_disagreement) / fit$pairable_sets,
+                   fit$observed, tolerance = 1e-12, info = info)
+    }
   }
 })
