@@ -18,18 +18,17 @@ metric_parameters <- function(n_values, frequencies, values, frequency_offset = 
   ordinal <- read(0L)
   used <- read(frequency_offset) > 0
   used <- !is.na(used) & used
-  in_use <- matrix(rep(values[seq_len(n_values)], each = rows), rows)
-  columns <- function(x) split(x, col(x))
-  none_used <- rowSums(used) == 0
+  row_values <- matrix(rep(values[seq_len(n_values)], each = rows), rows)
+  # The smallest or largest value in use in each row (pick = pmin or pmax, with
+  # `unused` its neutral element), NA where none is.
+  in_use <- function(pick, unused) {
+    columns <- split(replace(row_values, !used, unused), col(row_values))
+    replace(do.call(pick, c(list(rep(unused, rows)), columns)), rowSums(used) == 0, NA_real_)
+  }
   list(ordinal_total = rowSums(ordinal),
        ordinal_first = if (n_values > 0) ordinal[, 1] else rep(0, rows),
        ordinal_last = if (n_values > 0) ordinal[, n_values] else rep(0, rows),
-       interval_min = replace(do.call(pmin, c(list(rep(Inf, rows)),
-                                              columns(replace(in_use, !used, Inf)))),
-                              none_used, NA_real_),
-       interval_max = replace(do.call(pmax, c(list(rep(-Inf, rows)),
-                                              columns(replace(in_use, !used, -Inf)))),
-                              none_used, NA_real_))
+       interval_min = in_use(pmin, Inf), interval_max = in_use(pmax, -Inf))
 }
 
 # The values that can take part in a pair: those that some set holds, and the
