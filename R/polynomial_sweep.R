@@ -143,6 +143,8 @@ sweep_frame <- function(replicates, grid) {
 # cell that holds 0 but has a non-zero source (the cell below in x, in y or in
 # both) takes the largest exponent of those sources.
 reach_cells <- function(frame, lead, grid) {
+  # While every exponent is 0, as it mostly stays, no cell can take another.
+  if (!any(frame$exponent != 0)) return(frame)
   filled <- lead != 0
   largest <- matrix(-Inf, nrow(lead), grid$cells)
   for (cells in c(grid$x, grid$y, grid$xy)) {
