@@ -13,12 +13,12 @@ metric_parameters <- function(n_values, frequencies, values, frequency_offset = 
   # the end they are NA, as for a vector.
   read <- function(offset) {
     cells <- seq_len(rows) + rep((offset + seq_len(n_values) - 1L) * rows, each = rows)
-    matrix(frequencies[cells], rows)
+    matrix(frequencies[cells], rows, n_values)
   }
   ordinal <- read(0L)
   used <- read(frequency_offset) > 0
   used <- !is.na(used) & used
-  row_values <- matrix(rep(values[seq_len(n_values)], each = rows), rows)
+  row_values <- matrix(rep(values[seq_len(n_values)], each = rows), rows, n_values)
   # The smallest or largest value in use in each row (pick = pmin or pmax, with
   # `unused` its neutral element), NA where none is.
   in_use <- function(pick, unused) {
