@@ -27,7 +27,7 @@ document: deps
 
 check: deps
 	rm -rf tessary.Rcheck tessary_*.tar.gz
-	$(R) CMD build --no-build-vignettes .
+	$(R) CMD build .
 	_R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual tessary_*.tar.gz
 
 bench: install

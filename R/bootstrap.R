@@ -28,17 +28,20 @@ bootstrap_alpha <- function(paired, metric, boot, conf_level, seed, progress) {
   replicates <- with_seed(seed, replicate_alphas(unit_terms(paired, metric), metric,
                                                  paired$values, boot, progress))
   defined <- replicates[!is.na(replicates)]
-  tails <- (1 - conf_level) / 2
-  interval <- if (length(defined)) {
-    stats::quantile(defined, c(tails, 1 - tails), names = FALSE)
-  } else {
-    c(NA_real_, NA_real_)
-  }
   below <- vapply(alpha_thresholds, function(threshold) mean(defined < threshold), numeric(1))
   names(below) <- alpha_thresholds
   list(replicates = replicates, undefined = sum(is.na(replicates)),
-       conf_level = conf_level, interval = interval, below = below,
-       units = length(paired$sets$units), seed = seed)
+       conf_level = conf_level, interval = percentile_interval(replicates, conf_level),
+       below = below, units = length(paired$sets$units), seed = seed)
+}
+
+# The percentile interval at `level` of the defined (non-NA) `replicates`:
+# lower and upper bound, both NA when no replicate is defined.
+percentile_interval <- function(replicates, level) {
+  defined <- replicates[!is.na(replicates)]
+  if (!length(defined)) return(c(NA_real_, NA_real_))
+  tails <- (1 - level) / 2
+  stats::quantile(defined, c(tails, 1 - tails), names = FALSE)
 }
 
 # What each pairable unit adds to the counts and to the observed disagreement
@@ -155,10 +158,11 @@ check_boot <- function(boot) {
   }
 }
 
-check_conf_level <- function(conf_level) {
+# The level of an interval, passed as `name`.
+check_conf_level <- function(conf_level, name = "conf_level") {
   if (!is.numeric(conf_level) || length(conf_level) != 1L || is.na(conf_level) ||
       conf_level <= 0 || conf_level >= 1) {
-    abort("`conf_level` must be one number between 0 and 1 (exclusive), not %s",
+    abort("`%s` must be one number between 0 and 1 (exclusive), not %s", name,
           show_value(conf_level))
   }
 }

@@ -23,10 +23,41 @@ quote_all <- function(x) {
 }
 
 match_metric <- function(metric) {
-  if (!is.character(metric) || length(metric) != 1L || !metric %in% metric_names) {
-    abort("`metric` must be one of %s, not %s", quote_all(metric_names), show_value(metric))
+  match_choice(metric, metric_names, "metric")
+}
+
+# One of `choices`, given in full or by a unique beginning (as match.arg()
+# matches), for the argument `name`.
+match_choice <- function(x, choices, name) {
+  chosen <- if (is.character(x) && length(x) == 1L && !is.na(x)) pmatch(x, choices)
+  if (!length(chosen) || is.na(chosen)) {
+    abort("`%s` must be one of %s, not %s", name, quote_all(choices), show_value(x))
   }
-  metric
+  choices[chosen]
+}
+
+# `columns` is a named list of the arguments that name data frame columns.
+check_column_names <- function(columns) {
+  for (argument in names(columns)) {
+    name <- columns[[argument]]
+    if (!is.character(name) || length(name) != 1L || is.na(name)) {
+      abort("`%s` must be one column name, not %s", argument, show_value(name))
+    }
+  }
+}
+
+check_sep <- function(sep) {
+  if (!is.null(sep) && (!is.character(sep) || length(sep) != 1L || is.na(sep) || !nzchar(sep))) {
+    abort("`sep` must be one non-empty string, or NULL to keep cells whole, not %s",
+          show_value(sep))
+  }
+}
+
+check_empty <- function(empty) {
+  if (!is.null(empty) && !(is_label_vector(empty) && length(empty))) {
+    abort(paste("`empty` must be NULL or the labels that stand for the empty set",
+                "(such as \"none\" or NA), not %s"), show_value(empty))
+  }
 }
 
 check_flag <- function(x, name) {
@@ -53,4 +84,11 @@ check_numeric <- function(arguments) {
       abort("`%s` must be numeric, not %s", name, show_value(arguments[[name]]))
     }
   }
+}
+
+# match.arg() on one string, with an error that names the argument `name`.
+match_choice <- function(arg, choices, name) {
+  tryCatch(match.arg(arg, choices), error = function(error) {
+    abort("`%s` must be one of %s, not %s", name, quote_all(choices), show_value(arg))
+  })
 }

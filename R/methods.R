@@ -7,23 +7,25 @@
 #'
 #' @param x,object A "set_alpha" object from [set_alpha()], or for
 #'   `print.summary.set_alpha()` its summary.
-#' @param digits Decimal places of the coefficient and disagreements.
+#' @param digits Decimal places of the coefficient and disagreements: a whole
+#'   number from 0 to 15.
 #' @param ... Unused.
 #' @return `print()` returns `x` invisibly; `summary()` returns an object of
 #'   class "summary.set_alpha": the "set_alpha" list, with `sizes` and
 #'   `frequencies` as data frames and `proportion` columns added.
 #' @name set_alpha-methods
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' print(fit, digits = 3)
 #' summary(fit)
-#' set_alpha(news_topics, unit = "article", value = "topic", boot = 100,
-#'           seed = 1, progress = FALSE)
+#' set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+#'           boot = 100, seed = 1, progress = FALSE)
 NULL
 
 #' @rdname set_alpha-methods
 #' @export
 print.set_alpha <- function(x, digits = 4, ...) {
+  check_digits(digits)
   cat(alpha_header(x, digits))
   cat(sprintf("%d units (%d pairable), %d coders, %d pairable sets, %d categories\n",
               x$units, x$pairable_units, x$coders, x$pairable_sets, x$values))
@@ -47,12 +49,18 @@ summary.set_alpha <- function(object, ...) {
 #' @rdname set_alpha-methods
 #' @export
 print.summary.set_alpha <- function(x, digits = 4, ...) {
+  check_digits(digits)
   cat(alpha_header(x, digits))
   cat(sprintf("Expected disagreement computed by %s.\n\n",
               c(enumerate = "enumeration", polynomial = "the polynomial method")[[x$method]]))
   cat(sprintf("Units:          %d, of which %d pairable (coded by two or more coders)\n",
               x$units, x$pairable_units))
   cat(sprintf("Coders:         %d\n", x$coders))
+  cells <- x$units * as.numeric(x$coders)
+  cat(sprintf("Sets:           %s, of which %s empty (no category applies)\n",
+              whole_number(cells - x$missing), whole_number(x$empty_sets)))
+  cat(sprintf("Not coded:      %s of %s unit-coder cells\n", whole_number(x$missing),
+              whole_number(cells)))
   cat(sprintf("Pairable sets:  %d\n", x$pairable_sets))
   cat(sprintf("Categories:     %d\n", x$values))
   cat("\nSizes of the pairable sets:\n")
@@ -61,6 +69,15 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   print(rounded_proportions(x$frequencies), row.names = FALSE)
   if (!is.null(x$bootstrap)) cat("\n", bootstrap_report(x$bootstrap, digits), sep = "")
   invisible(x)
+}
+
+# formatC() fails on NA with an obscure message and prints a string such as
+# "a" with 324 decimals; beyond 15 a double holds no more decimals to show.
+check_digits <- function(digits) {
+  if (!is.numeric(digits) || length(digits) != 1L || is.na(digits) || digits < 0 ||
+      digits > 15 || digits != round(digits)) {
+    abort("`digits` must be a whole number from 0 to 15, not %s", show_value(digits))
+  }
 }
 
 alpha_header <- function(x, digits) {
@@ -99,6 +116,10 @@ percent <- function(share) {
 rounded_proportions <- function(table) {
   table$proportion <- round(table$proportion, 3)
   table
+}
+
+whole_number <- function(x) {
+  formatC(x, format = "d", big.mark = ",")
 }
 
 decimals <- function(x, digits) {

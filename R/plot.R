@@ -8,16 +8,18 @@
 #'
 #' @param x A "set_alpha" object computed with `boot > 0`.
 #' @param main,xlab The title and the label of the x axis.
+#' @param xlim The range of the x axis; by default wide enough for the
+#'   replicates and all marks.
 #' @param ... Further arguments for [graphics::hist()], such as `breaks` or
 #'   `col`.
 #' @return `x`, invisibly.
 #' @export
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic",
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
 #'                  boot = 200, seed = 1, progress = FALSE)
 #' plot(fit)
 plot.set_alpha <- function(x, main = "Bootstrap distribution of alpha",
-                           xlab = "alpha", ...) {
+                           xlab = "alpha", xlim = NULL, ...) {
   bootstrap <- x$bootstrap
   if (is.null(bootstrap)) {
     abort(paste("`x` holds no bootstrap replicates to plot;",
@@ -28,9 +30,10 @@ plot.set_alpha <- function(x, main = "Bootstrap distribution of alpha",
     abort("every one of the %d bootstrap replicates is undefined; there is nothing to plot",
           length(bootstrap$replicates))
   }
-  marks <- c(x$alpha, bootstrap$interval, alpha_thresholds)
-  graphics::hist(defined, freq = FALSE, main = main, xlab = xlab,
-                 xlim = range(defined, marks, na.rm = TRUE), ...)
+  if (is.null(xlim)) {
+    xlim <- range(defined, x$alpha, bootstrap$interval, alpha_thresholds, na.rm = TRUE)
+  }
+  graphics::hist(defined, freq = FALSE, main = main, xlab = xlab, xlim = xlim, ...)
   graphics::mtext(sprintf("%d replicates, %d undefined; %s interval %s to %s",
                           length(bootstrap$replicates), bootstrap$undefined,
                           percent(bootstrap$conf_level),

@@ -1,161 +1,153 @@
-# Turns the user's coding data into reliability data: for every unit, the
-# sets of values that the coders who coded it gave it.
+# Turns the user's coding data into the flat study on which the coefficient
+# is computed: every set of categories that a coder gave a unit, as parallel
+# vectors built over the whole data at once.
 
-# `data` is a long data frame (one row per unit, coder and category; a row
-# whose category is NA gives the coder's empty set) or a coders x units matrix
-# (cells "2;5", "" for the empty set, NA for not coded). Returns a list:
-#   sets    one element per unit: a list, named by coder, of the sets of the
-#           coders who coded the unit, each an increasing integer vector of
-#           values 1..n;
-#   units, coders   the unit and coder labels;
-#   levels, values  the categories in value order and their numbers
-#                   (see category_scale()).
+# `data` is a long data frame (one row per unit, coder and category; see
+# long_records()) or a table, a matrix or a wide data frame with a row or a
+# column per coder (see table_records()). NA is never a category: it marks
+# what was not coded, unless `empty` holds NA. The labels in `empty`, and the
+# "" cells of character tables, give the empty set. Returns a list:
+#   units, coders   the unit and coder labels, sorted (see label_keys());
+#   levels, values  the categories in value order and the number each value
+#                   stands for (see category_scale());
+#   set_unit, set_coder  for each set, that is each coded unit-coder cell
+#                   (empty sets included), its unit and coder; the sets are
+#                   sorted by unit, then by coder;
+#   set_size        the number of distinct values of each set (0: empty);
+#   value           the values 1..n of all sets, set after set, increasing
+#                   within each set.
+# A unit and coder without a set were not coded (missing).
 reliability_data <- function(data, metric, unit = "unit", coder = "coder",
-                             value = "value", levels = NULL, sep = ";") {
-  records <- if (is.matrix(data)) {
-    matrix_records(data, sep)
-  } else {
-    data_frame_records(data, unit, coder, value)
+                             value = "value", levels = NULL, sep = ";",
+                             empty = NULL, coders_in = NULL) {
+  check_column_names(list(unit = unit, coder = coder, value = value))
+  check_sep(sep)
+  check_empty(empty)
+  if (!is.null(coders_in)) coders_in <- match_choice(coders_in, c("rows", "columns"), "coders_in")
+  if (!is.data.frame(data) && !is.matrix(data)) {
+    abort(paste("`data` must be a data frame (long, or one column per coder) or a matrix,",
+                "not an object of class %s"), quote_all(class(data)))
   }
+  records <- if (is_long_form(data, unit, coder, value, coders_in)) {
+    long_records(data, unit, coder, value)
+  } else {
+    table_records(data, unit, coder, sep, coders_in)
+  }
+  flat_study(records, metric, levels, empty)
+}
+
+# A data frame with the unit, coder and value columns is long. One that has
+# the coder or the value column but not all three was most likely meant to be
+# long: reading it as a table would make coders of its columns, so it is an
+# error unless `coders_in` says that it is a table.
+is_long_form <- function(data, unit, coder, value, coders_in) {
+  if (!is.data.frame(data)) return(FALSE)
+  columns <- c(unit, coder, value)
+  present <- columns %in% names(data)
+  if (all(present)) {
+    if (!is.null(coders_in)) {
+      abort(paste("`coders_in` is for tables; `data` is a long data frame",
+                  "(it has the columns %s), so leave `coders_in` NULL"), quote_all(columns))
+    }
+    return(TRUE)
+  }
+  if (is.null(coders_in) && any(present[-1L])) {
+    abort(paste("`data` has no column %s. A long data frame needs the columns named by",
+                "`unit`, `coder` and `value` (now %s), one row per unit, coder and category;",
+                "name yours with unit = \"...\", coder = \"...\", value = \"...\". A table",
+                "has one column per coder and may have a unit column. The columns of `data`",
+                "are %s."),
+          quote_all(columns[!present]), quote_all(columns), quote_all(names(data)))
+  }
+  FALSE
+}
+
+# Builds the flat study from records: parallel vectors `unit` and `coder`
+# (positions in the labels `units` and `coders`), `category`, `blank` (cells
+# that are the empty set whatever `empty` says; NULL when there are none) and
+# `row` (the data frame row of each record; NULL for tables).
+flat_study <- function(records, metric, levels, empty) {
   locate <- function(i) record_place(records, i)
-  scale <- category_scale(records$category, metric, levels, locate)
-  c(list(units = levels(records$unit), coders = levels(records$coder),
-         levels = scale$levels, values = scale$values),
-    flat_sets(records, scale$index, locate))
-}
-
-# Records are parallel vectors: unit and coder (factors), category (NA for
-# an empty set) and, for data frames, the row each record came from.
-data_frame_records <- function(data, unit, coder, value) {
-  if (!is.data.frame(data)) {
-    abort(paste("`data` must be a data frame with one row per unit, coder and category,",
-                "or a coders x units matrix; not an object of class %s"),
-          quote_all(class(data)))
-  }
-  columns <- list(unit = unit, coder = coder, value = value)
-  for (argument in names(columns)) {
-    name <- columns[[argument]]
-    if (!is.character(name) || length(name) != 1L || is.na(name)) {
-      abort("`%s` must be one column name, not %s", argument, show_value(name))
-    }
-  }
-  absent <- setdiff(unlist(columns), names(data))
-  if (length(absent)) {
-    abort("`data` has no column %s; its columns are %s", quote_all(absent), quote_all(names(data)))
-  }
-  category <- data[[value]]
-  if (!(is.factor(category) || is.numeric(category) || is.character(category) ||
-        is.logical(category))) {
-    abort("column '%s' must hold numbers, strings or a factor, not an object of class %s",
-          value, quote_all(class(category)))
-  }
-  records <- list(unit = label_factor(data[[unit]], unit),
-                  coder = label_factor(data[[coder]], coder),
-                  category = category, row = seq_len(nrow(data)))
-  check_repeated_rows(records)
-  records
-}
-
-label_factor <- function(labels, column) {
-  if (!is.atomic(labels) && !is.factor(labels)) {
-    abort("column '%s' must hold labels (numbers, strings or a factor)", column)
-  }
-  absent <- which(is.na(labels))
-  if (length(absent)) {
-    abort("column '%s' is NA in row %s; every row needs a unit and a coder",
-          column, show_value(absent))
-  }
-  if (is.factor(labels)) droplevels(labels) else factor(labels)
-}
-
-check_repeated_rows <- function(records) {
-  repeated <- duplicated(data.frame(records$unit, records$coder, records$category))
-  if (!any(repeated)) return(invisible())
-  first <- which(repeated)[1]
-  rows <- which(records$unit == records$unit[first] & records$coder == records$coder[first] &
-                  records$category %in% records$category[first])
-  what <- if (is.na(records$category[first])) {
-    "no category (the empty set)"
+  # Each distinct category is looked at once: whether it is an empty label,
+  # and its value.
+  category <- records$category
+  first_seen <- which(!duplicated(category))
+  distinct <- category[first_seen]
+  code <- if (is.factor(category)) {
+    match(as.integer(category), as.integer(distinct))
   } else {
-    sprintf("category '%s'", records$category[first])
+    match(category, distinct)
   }
-  abort("rows %s of `data` repeat unit '%s', coder '%s' with %s; give each row once",
-        paste(rows, collapse = ", "), records$unit[first], records$coder[first], what)
-}
+  empty_label <- is_empty_label(distinct, empty)
+  named <- which(!empty_label & !is.na(distinct))
+  scale <- category_scale(without_empty_labels(distinct[named], empty), metric,
+                          without_empty_labels(levels, empty),
+                          function(i) locate(first_seen[named[i]]))
+  value_of <- integer(length(distinct))
+  value_of[named] <- scale$index
+  marker <- empty_label[code]
+  if (!is.null(records$blank)) marker <- marker | records$blank
+  coded <- which(marker | !is.na(category))
 
-matrix_records <- function(data, sep) {
-  if (!(is.character(data) || is.numeric(data) || is.logical(data))) {
-    abort("a matrix `data` must hold strings or numbers, not values of type '%s'", typeof(data))
-  }
-  coders <- margin_labels(rownames(data), nrow(data), "coder (row)")
-  units <- margin_labels(colnames(data), ncol(data), "unit (column)")
-  coded <- which(!is.na(data))
-  coder_of <- coders[row(data)[coded]]
-  unit_of <- units[col(data)[coded]]
-  if (is.character(data)) {
-    if (!is.character(sep) || length(sep) != 1L || is.na(sep) || !nzchar(sep)) {
-      abort("`sep` must be one non-empty string, not %s", show_value(sep))
+  # The coded records sorted by unit, coder and value (0 for an empty-set
+  # marker); a set is a run of one unit-coder cell. The cell number is a
+  # double, exact far beyond any data R can hold.
+  cell <- (records$unit[coded] - 1) * length(records$coders) + records$coder[coded]
+  value <- value_of[code[coded]]
+  sorted <- order(cell, value)
+  record <- coded[sorted]
+  cell <- cell[sorted]
+  value <- value[sorted]
+  first <- cell != c(0, cell)[seq_along(cell)]
+  repeated <- !first & value == c(-1L, value)[seq_along(value)]
+  if (any(repeated)) {
+    if (!is.null(records$row)) {
+      repeated_rows_error(records, record, cell, value, which(repeated)[1], scale$levels)
     }
-    categories <- Map(cell_categories, data[coded], sep,
-                      sprintf("unit '%s', coder '%s'", unit_of, coder_of))
-    repeats <- lengths(categories)
-    coder_of <- rep(coder_of, repeats)
-    unit_of <- rep(unit_of, repeats)
-    category <- unlist(categories, use.names = FALSE)
-  } else {
-    category <- data[coded]
+    # A table cell that lists a category twice holds it once.
+    record <- record[!repeated]
+    value <- value[!repeated]
+    first <- first[!repeated]
   }
-  list(unit = factor(unit_of, levels = units), coder = factor(coder_of, levels = coders),
-       category = category, row = NULL)
-}
-
-margin_labels <- function(labels, n, what) {
-  if (is.null(labels)) return(as.character(seq_len(n)))
-  repeated <- unique(labels[duplicated(labels) | is.na(labels)])
-  if (length(repeated)) {
-    abort("the %s names of `data` must be unique and not NA; found %s more than once or NA",
-          what, show_value(repeated))
+  set <- cumsum(first)
+  in_set <- value > 0L
+  set_size <- tabulate(set[in_set], sum(first))
+  conflict <- which(!in_set & set_size[set] > 0L)
+  if (length(conflict)) {
+    at <- record[conflict[1]]
+    abort("%s has both the empty set (%s) and categories; give one or the other",
+          locate(at), show_label(category[at]))
   }
-  labels
-}
-
-# The categories of one matrix cell: "" (after trimming) is the empty set,
-# given as one NA; otherwise the cell is split at `sep`, each piece trimmed and
-# repeats collapsed.
-cell_categories <- function(cell, sep, place) {
-  cell <- trimws(cell)
-  if (!nzchar(cell)) return(NA_character_)
-  pieces <- trimws(strsplit(cell, sep, fixed = TRUE)[[1]])
-  if (!all(nzchar(pieces)) || endsWith(cell, sep)) {
-    abort("%s: the cell '%s' has an empty category between separators '%s'", place, cell, sep)
-  }
-  unique(pieces)
+  starts <- record[first]
+  list(units = records$units, coders = records$coders,
+       levels = scale$levels, values = scale$values,
+       set_unit = records$unit[starts], set_coder = records$coder[starts],
+       set_size = set_size, value = value[in_set])
 }
 
 record_place <- function(records, i) {
-  place <- sprintf("unit '%s', coder '%s'", records$unit[i], records$coder[i])
+  place <- sprintf("unit '%s', coder '%s'", label_text(records$units[records$unit[i]]),
+                   label_text(records$coders[records$coder[i]]))
   if (is.null(records$row)) place else sprintf("row %d: %s", records$row[i], place)
 }
 
-# The sets as flat vectors: one entry per coded unit-coder cell, sorted by
-# unit and coder, with the values of each set, increasing, as a run of
-# `value`. A record without a category gives the empty set and cannot be
-# combined with categories.
-flat_sets <- function(records, index, locate) {
-  empty <- is.na(index)
-  n_coders <- nlevels(records$coder)
-  cell <- (as.integer(records$unit) - 1L) * n_coders + as.integer(records$coder)
-  conflict <- which(empty & cell %in% cell[!empty])
-  if (length(conflict)) {
-    abort("%s has both an empty set (category NA) and categories; give one or the other",
-          locate(conflict[1]))
+show_label <- function(label) {
+  if (is.na(label)) "NA" else sprintf("'%s'", label_text(label))
+}
+
+# Rows of a long data frame that repeat a unit, coder and category are an
+# error, not collapsed: they are most often rows joined or pasted twice.
+# `at` is the position of a repeat among the sorted records, and `record`
+# the record at each position.
+repeated_rows_error <- function(records, record, cell, value, at, levels) {
+  same <- record[cell == cell[at] & value == value[at]]
+  what <- if (value[at] == 0L) {
+    sprintf("the empty set (%s)", show_label(records$category[record[at]]))
+  } else {
+    sprintf("category '%s'", label_text(levels[value[at]]))
   }
-  order <- order(cell, index, na.last = TRUE)
-  cell <- cell[order]
-  index <- index[order]
-  sets <- unique(cell)
-  element <- !is.na(index) & !duplicated(data.frame(cell, index))
-  list(set_unit = (sets - 1L) %/% n_coders + 1L, set_coder = (sets - 1L) %% n_coders + 1L,
-       set_size = tabulate(match(cell[element], sets), length(sets)),
-       value = index[element])
+  abort("rows %s of `data` repeat unit '%s', coder '%s' with %s; give each row once",
+        paste(sort(records$row[same]), collapse = ", "),
+        label_text(records$units[records$unit[record[at]]]),
+        label_text(records$coders[records$coder[record[at]]]), what)
 }

@@ -4,18 +4,38 @@
 #' of categories (for instance all topics of a news article), not just one.
 #' `alpha = 1 - observed / expected`: 1 is perfect agreement, 0 agreement at
 #' chance level. When every set holds exactly one category, alpha equals the
-#' classical single-valued coefficient (Krippendorff's alpha) for the same
-#' metric.
+#' classical (single-valued) alpha for the same metric.
 #'
 #' @section Input:
-#' Either a long data frame with one row per unit, coder and category, whose
-#' columns are named by `unit`, `coder` and `value`. A row whose category is
-#' `NA` says that the coder gave the unit the empty set (none of the
-#' categories applies); a unit and coder without any row is missing (not
-#' coded). Or a coders x units matrix whose cells list the categories of a set
-#' separated by `sep`: `"2;5"` is the set \{2, 5\}, `""` the empty set, `NA`
-#' missing. Row and column names, when present, label coders and units. A
-#' numeric matrix gives every coded cell a single category.
+#' `data` comes in one of three forms.
+#' \describe{
+#'   \item{Long data frame}{One row per unit, coder and category, in the
+#'     columns named by `unit`, `coder` and `value`: a coder who gave a unit
+#'     two categories has two rows for it.}
+#'   \item{Matrix}{A coders x units matrix (`coders_in = "columns"` for units
+#'     x coders). Each cell holds the set of one unit and coder: a number, or
+#'     a string that lists the categories separated by `sep`, so that `"2;5"`
+#'     is the set \{2, 5\}. Row and column names label the coders and units;
+#'     without them, their positions do.}
+#'   \item{Wide data frame}{A data frame without the long form's columns: one
+#'     row per unit and one column per coder (`coders_in = "rows"` for one
+#'     row per coder). A column named by `unit` labels the units and is not a
+#'     coder; without it, the row names do. The cells follow the matrix rules;
+#'     the levels of factor columns give the categories and their order.}
+#' }
+#' `NA` (and `NaN`) means "not coded", in every form: an `NA` cell, or a unit
+#' and coder whose only rows have the category `NA`, is missing, and `NA`
+#' rows beside categories are dropped. The empty set (none of the categories
+#' applies) is said explicitly: by a label named in `empty`, such as
+#' `empty = "none"`, or by the cell `""` of a character table. For data that
+#' write the empty set as `NA`, `empty = NA` reads every `NA` as the empty set
+#' instead. A unit and coder with both an empty label and categories is an
+#' error. A category given twice in one cell counts once; a long data frame
+#' must not repeat a row.
+#'
+#' Units, coders and numeric categories are told apart by their exact values
+#' (0.1 + 0.2 is not 0.3). Units and coders are sorted: numbers by value,
+#' strings as [sort()] does, factors by their levels.
 #'
 #' Only units coded by at least two coders count ("pairable"). The
 #' categories are mapped to the values of the metric as follows:
@@ -49,13 +69,23 @@
 #' tentative and for reliable coding. [plot()][plot.set_alpha] draws their
 #' distribution.
 #'
-#' @param data A long data frame or a coders x units matrix; see Input.
-#' @param metric One of "nominal", "ordinal", "interval" or "ratio".
+#' @param data A long data frame, a matrix or a wide data frame; see Input.
+#' @param metric One of "nominal", "ordinal", "interval" or "ratio", or a
+#'   unique beginning of one, such as "int".
 #' @param unit,coder,value Column names of the unit, the coder and the
-#'   category in a long data frame.
+#'   category in a long data frame. In a wide data frame, the column named by
+#'   `unit` labels the units (by `coder`, the coders, when they are rows).
 #' @param levels Optional: all categories, in order.
-#' @param sep The separator of the categories in the cells of a character
-#'   matrix. Spaces around categories are dropped.
+#' @param sep The separator of the categories in the string cells of a
+#'   matrix or wide data frame. Spaces around categories are dropped. `NULL`
+#'   keeps each cell whole as one category, for labels that contain ";".
+#' @param empty `NULL` (default), or the labels that stand for the empty set,
+#'   such as "none". With `NA` among them, every `NA` is the empty set rather
+#'   than not coded. These labels are not categories and are left out of the
+#'   levels.
+#' @param coders_in For a matrix or a wide data frame: "rows" when each row
+#'   holds the codings of one coder, "columns" when each column does. `NULL`
+#'   (default) means rows for a matrix and columns for a data frame.
 #' @param method How the expected disagreement is computed: "auto"
 #'   (default), "enumerate" or "polynomial"; see [expected_disagreement()].
 #' @param threads Number of threads for enumeration; 0 (default) leaves it to
@@ -79,6 +109,8 @@
 #'   \item{units, pairable_units, coders, pairable_sets, values}{the numbers of
 #'     units, of units coded by two or more coders, of coders, of sets of
 #'     pairable units and of categories;}
+#'   \item{empty_sets, missing}{the number of codings that are the empty set
+#'     (over all sets, pairable or not) and of unit-coder cells not coded;}
 #'   \item{sizes}{the number of pairable sets of each size, named by size;}
 #'   \item{frequencies}{the number of pairable sets that hold each category,
 #'     named by category;}
@@ -93,24 +125,34 @@
 #' @seealso [news_topics] for an example study.
 #' @export
 #' @examples
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic")
+#' # Long form; the topic "none" says that no topic applies.
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' fit
 #' summary(fit)
 #'
-#' # The same kind of data as a coders x units matrix.
+#' # The same kind of data as a coders x units matrix: "" is the empty set,
+#' # NA not coded.
 #' codes <- rbind(ann = c("1;2", "3", "", "2"),
 #'                bob = c("1;2", "3", "1", NA),
 #'                cem = c("1", "2;3", "", "2"))
 #' set_alpha(codes, metric = "ordinal")
 #'
+#' # A wide data frame: one row per unit, one column per coder.
+#' wide <- data.frame(unit = c("u1", "u2", "u3", "u4", "u5"),
+#'                    ann = c("a;b", "c", "none", "b", "a"),
+#'                    bob = c("a;b", "c", "none", "c", NA),
+#'                    cem = c("a", "b;c", "none", "b", "a"))
+#' set_alpha(wide, empty = "none")
+#'
 #' # How sure is the coefficient? 200 bootstrap replicates.
-#' fit <- set_alpha(news_topics, unit = "article", value = "topic",
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
 #'                  boot = 200, seed = 1, progress = FALSE)
 #' fit$bootstrap$interval
 #' plot(fit)
 set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
-                      value = "value", levels = NULL, sep = ";",
-                      method = c("auto", "enumerate", "polynomial"), threads = 0L,
+                      value = "value", levels = NULL, sep = ";", empty = NULL,
+                      coders_in = NULL, method = c("auto", "enumerate", "polynomial"),
+                      threads = 0L,
                       boot = 0, conf_level = 0.95, seed = NULL,
                       progress = interactive()) {
   metric <- match_metric(metric)
@@ -120,7 +162,7 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   check_conf_level(conf_level)
   check_seed(seed)
   check_flag(progress, "progress")
-  study <- reliability_data(data, metric, unit, coder, value, levels, sep)
+  study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
   paired <- paired_study(study, metric)
   counts <- reliability_counts(paired$sets, length(paired$active))
   if (counts$pairable_sets < 2L) {
@@ -134,7 +176,7 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   method <- resolve_method(method, arguments$n_values, arguments$c_sizes, arguments$k_sizes)
   expected <- do.call(expected_disagreement,
                       c(arguments, list(threads = threads, progress = progress, method = method)))
-  names(unit_disagreement) <- study$units[paired$sets$units]
+  names(unit_disagreement) <- label_text(study$units[paired$sets$units])
   fit <- new_set_alpha(observed, expected, metric, method, study, paired, counts,
                        unit_disagreement)
   if (boot > 0) {
@@ -156,7 +198,7 @@ new_set_alpha <- function(observed, expected, metric, method, study, paired, cou
   names(sizes) <- seq_along(sizes) - 1L
   frequencies <- integer(length(study$levels))
   frequencies[paired$active] <- counts$frequencies
-  names(frequencies) <- study$levels
+  names(frequencies) <- label_text(study$levels)
   structure(list(alpha = alpha, observed = observed, expected = expected,
                  metric = metric, method = method,
                  units = length(study$units),
@@ -164,6 +206,9 @@ new_set_alpha <- function(observed, expected, metric, method, study, paired, cou
                  coders = length(study$coders),
                  pairable_sets = counts$pairable_sets,
                  values = length(study$values),
+                 empty_sets = sum(study$set_size == 0L),
+                 missing = length(study$units) * as.numeric(length(study$coders)) -
+                   length(study$set_unit),
                  sizes = sizes, frequencies = frequencies, levels = study$levels,
                  unit_disagreement = unit_disagreement, study = study, bootstrap = NULL),
             class = "set_alpha")

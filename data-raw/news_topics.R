@@ -31,13 +31,14 @@ for (article in seq_len(n_articles)) {
   for (coder in coders) {
     if (runif(1) < 0.1) next
     codes <- code_article(article_topics[[article]])
+    # "none": the coder found none of the topics (the empty set).
     rows[[length(rows) + 1]] <- data.frame(
       article = sprintf("a%02d", article), coder = coder,
-      topic = if (length(codes)) topics[codes] else NA_character_)
+      topic = if (length(codes)) topics[codes] else "none")
   }
 }
 news_topics <- do.call(rbind, rows)
-news_topics$topic <- factor(news_topics$topic, levels = topics)
+news_topics$topic <- factor(news_topics$topic, levels = c(topics, "none"))
 rownames(news_topics) <- NULL
 
 save(news_topics, file = "data/news_topics.rda", compress = "xz")

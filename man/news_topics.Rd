@@ -9,9 +9,10 @@ A data frame with 255 rows, one per article, coder and topic given:
 \describe{
   \item{article}{article identifier, "a01" to "a50";}
   \item{coder}{coder, "A" to "D";}
-  \item{topic}{factor with 10 levels ("politics", "economy", "health",
-    "education", "environment", "crime", "sport", "culture", "science",
-    "international"); `NA` where the coder found none of the topics.}
+  \item{topic}{factor with the ten topics as levels ("politics",
+    "economy", "health", "education", "environment", "crime", "sport",
+    "culture", "science", "international"), then "none" where the coder
+    found none of the topics: pass `empty = "none"` to [set_alpha()].}
 }
 }
 \source{
@@ -24,12 +25,12 @@ news_topics
 A synthetic coding study, made up for examples and tests: four coders (A
 to D) read 50 news articles and gave each article the set of topics it
 covers, from a list of ten. An article may cover several topics or none
-(the empty set, a row whose `topic` is `NA`); some coders skipped some
+(the empty set, a row whose `topic` is "none"); some coders skipped some
 articles (no rows). The codings were simulated: each article has true
 topics, which a coder now and then misses or adds to.
 }
 \examples{
 head(news_topics)
-set_alpha(news_topics, unit = "article", value = "topic")
+set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 }
 \keyword{datasets}

@@ -13,6 +13,9 @@
 
 \item{...}{Further arguments for [graphics::hist()], such as `breaks` or
 `col`.}
+
+\item{xlim}{The range of the x axis; by default wide enough for the
+replicates and all marks.}
 }
 \value{
 `x`, invisibly.
@@ -25,7 +28,7 @@ marked. Undefined replicates are left out; their number is given below the
 title.
 }
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic",
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                  boot = 200, seed = 1, progress = FALSE)
 plot(fit)
 }

@@ -17,7 +17,8 @@
 \item{x, object}{A "set_alpha" object from [set_alpha()], or for
 `print.summary.set_alpha()` its summary.}
 
-\item{digits}{Decimal places of the coefficient and disagreements.}
+\item{digits}{Decimal places of the coefficient and disagreements: a whole
+number from 0 to 15.}
 
 \item{...}{Unused.}
 }
@@ -33,9 +34,9 @@ below 0.667 and 0.8 and the number of undefined replicates; `summary()`
 adds the distribution of set sizes and how often each category was used.
 }
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic")
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 print(fit, digits = 3)
 summary(fit)
-set_alpha(news_topics, unit = "article", value = "topic", boot = 100,
-          seed = 1, progress = FALSE)
+set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+          boot = 100, seed = 1, progress = FALSE)
 }

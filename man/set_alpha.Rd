@@ -21,17 +21,20 @@ set_alpha(
 )
 }
 \arguments{
-\item{data}{A long data frame or a coders x units matrix; see Input.}
+\item{data}{A long data frame, a matrix or a wide data frame; see Input.}
 
-\item{metric}{One of "nominal", "ordinal", "interval" or "ratio".}
+\item{metric}{One of "nominal", "ordinal", "interval" or "ratio", or a
+unique beginning of one, such as "int".}
 
 \item{unit, coder, value}{Column names of the unit, the coder and the
-category in a long data frame.}
+category in a long data frame. In a wide data frame, the column named by
+`unit` labels the units (by `coder`, the coders, when they are rows).}
 
 \item{levels}{Optional: all categories, in order.}
 
-\item{sep}{The separator of the categories in the cells of a character
-matrix. Spaces around categories are dropped.}
+\item{sep}{The separator of the categories in the string cells of a
+matrix or wide data frame. Spaces around categories are dropped. `NULL`
+keeps each cell whole as one category, for labels that contain ";".}
 
 \item{method}{How the expected disagreement is computed: "auto"
 (default), "enumerate" or "polynomial"; see [expected_disagreement()].}
@@ -52,6 +55,15 @@ the session's stream, so that [set.seed()] makes it reproducible.}
 \item{progress}{Whether to show the progress of the expected disagreement
 and a progress bar over the bootstrap replicates (default: in
 interactive sessions).}
+
+\item{empty}{`NULL` (default), or the labels that stand for the empty set,
+such as "none". With `NA` among them, every `NA` is the empty set rather
+than not coded. These labels are not categories and are left out of the
+levels.}
+
+\item{coders_in}{For a matrix or a wide data frame: "rows" when each row
+holds the codings of one coder, "columns" when each column does. `NULL`
+(default) means rows for a matrix and columns for a data frame.}
 }
 \value{
 An object of class "set_alpha", a list with
@@ -63,6 +75,8 @@ An object of class "set_alpha", a list with
   \item{units, pairable_units, coders, pairable_sets, values}{the numbers of
     units, of units coded by two or more coders, of coders, of sets of
     pairable units and of categories;}
+  \item{empty_sets, missing}{the number of codings that are the empty set
+    (over all sets, pairable or not) and of unit-coder cells not coded;}
   \item{sizes}{the number of pairable sets of each size, named by size;}
   \item{frequencies}{the number of pairable sets that hold each category,
     named by category;}
@@ -80,19 +94,39 @@ Computes how well coders agree when each coder may give each unit a *set*
 of categories (for instance all topics of a news article), not just one.
 `alpha = 1 - observed / expected`: 1 is perfect agreement, 0 agreement at
 chance level. When every set holds exactly one category, alpha equals the
-classical single-valued coefficient (Krippendorff's alpha) for the same
-metric.
+classical (single-valued) alpha for the same metric.
 }
 \section{Input}{
 
-Either a long data frame with one row per unit, coder and category, whose
-columns are named by `unit`, `coder` and `value`. A row whose category is
-`NA` says that the coder gave the unit the empty set (none of the
-categories applies); a unit and coder without any row is missing (not
-coded). Or a coders x units matrix whose cells list the categories of a set
-separated by `sep`: `"2;5"` is the set \{2, 5\}, `""` the empty set, `NA`
-missing. Row and column names, when present, label coders and units. A
-numeric matrix gives every coded cell a single category.
+`data` comes in one of three forms.
+\describe{
+  \item{Long data frame}{One row per unit, coder and category, in the
+    columns named by `unit`, `coder` and `value`: a coder who gave a unit
+    two categories has two rows for it.}
+  \item{Matrix}{A coders x units matrix (`coders_in = "columns"` for units
+    x coders). Each cell holds the set of one unit and coder: a number, or
+    a string that lists the categories separated by `sep`, so that `"2;5"`
+    is the set \{2, 5\}. Row and column names label the coders and units;
+    without them, their positions do.}
+  \item{Wide data frame}{A data frame without the long form's columns: one
+    row per unit and one column per coder (`coders_in = "rows"` for one
+    row per coder). A column named by `unit` labels the units and is not a
+    coder; without it, the row names do. The cells follow the matrix rules;
+    the levels of factor columns give the categories and their order.}
+}
+`NA` (and `NaN`) means "not coded", in every form: an `NA` cell, or a unit
+and coder whose only rows have the category `NA`, is missing, and `NA`
+rows beside categories are dropped. The empty set (none of the categories
+applies) is said explicitly: by a label named in `empty`, such as
+`empty = "none"`, or by the cell `""` of a character table. For data that
+write the empty set as `NA`, `empty = NA` reads every `NA` as the empty set
+instead. A unit and coder with both an empty label and categories is an
+error. A category given twice in one cell counts once; a long data frame
+must not repeat a row.
+
+Units, coders and numeric categories are told apart by their exact values
+(0.1 + 0.2 is not 0.3). Units and coders are sorted: numbers by value,
+strings as [sort()] does, factors by their levels.
 
 Only units coded by at least two coders count ("pairable"). The
 categories are mapped to the values of the metric as follows:
@@ -132,18 +166,27 @@ distribution.
 }
 
 \examples{
-fit <- set_alpha(news_topics, unit = "article", value = "topic")
+# Long form; the topic "none" says that no topic applies.
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 fit
 summary(fit)
 
-# The same kind of data as a coders x units matrix.
+# The same kind of data as a coders x units matrix: "" is the empty set,
+# NA not coded.
 codes <- rbind(ann = c("1;2", "3", "", "2"),
                bob = c("1;2", "3", "1", NA),
                cem = c("1", "2;3", "", "2"))
 set_alpha(codes, metric = "ordinal")
 
+# A wide data frame: one row per unit, one column per coder.
+wide <- data.frame(unit = c("u1", "u2", "u3", "u4", "u5"),
+                   ann = c("a;b", "c", "none", "b", "a"),
+                   bob = c("a;b", "c", "none", "c", NA),
+                   cem = c("a", "b;c", "none", "b", "a"))
+set_alpha(wide, empty = "none")
+
 # How sure is the coefficient? 200 bootstrap replicates.
-fit <- set_alpha(news_topics, unit = "article", value = "topic",
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                  boot = 200, seed = 1, progress = FALSE)
 fit$bootstrap$interval
 plot(fit)

@@ -1,5 +1,5 @@
-# Krippendorff's textbook reliability data: 4 coders x 12 units, values 1..5,
-# with missing codings (NA).
+# The classic 4 coders x 12 units example of the classical (single-valued)
+# alpha: values 1..5, with missing codings (NA).
 textbook_ratings <- rbind(
   A = c(1, 2, 3, 3, 2, 1, 4, 1, 2, NA, NA, NA),
   B = c(1, 2, 3, 3, 2, 2, 4, 1, 2, 5, NA, 3),

@@ -38,7 +38,7 @@ test_that("a replicate is the coefficient of the units it draws", {
 
 test_that("the interval and the shares describe the replicates at the level asked for", {
   fit <- quiet_alpha(news_topics, "ordinal", unit = "article", value = "topic", boot = 300,
-                     seed = 2, levels = levels(news_topics$topic))
+                     seed = 2, levels = levels(news_topics$topic), empty = "none")
   bootstrap <- fit$bootstrap
   expect_identical(c(length(bootstrap$replicates), bootstrap$undefined, bootstrap$units),
                    c(300L, 0L, 49L))
@@ -51,7 +51,8 @@ test_that("the interval and the shares describe the replicates at the level aske
 
   # The same replicates at a lower level give a narrower interval inside the first.
   narrow <- quiet_alpha(news_topics, "ordinal", unit = "article", value = "topic", boot = 300,
-                        seed = 2, levels = levels(news_topics$topic), conf_level = 0.5)
+                        seed = 2, levels = levels(news_topics$topic), empty = "none",
+                        conf_level = 0.5)
   expect_identical(narrow$bootstrap$replicates, bootstrap$replicates)
   expect_true(bootstrap$interval[1] < narrow$bootstrap$interval[1] &&
                 narrow$bootstrap$interval[2] < bootstrap$interval[2])
@@ -109,7 +110,8 @@ test_that("replicates without variation are counted as undefined and left out", 
 })
 
 test_that("print, summary and plot report the bootstrap", {
-  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", boot = 50, seed = 1)
+  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none", boot = 50,
+                     seed = 1)
   report <- paste0("Bootstrap: 50 replicates over the 49 pairable units, none undefined\n",
                    "  95% interval: [-0-9.]+ to [0-9.]+\n",
                    "  replicates below 0.667: [0-9.]+%\n",
@@ -120,11 +122,12 @@ test_that("print, summary and plot report the bootstrap", {
   file <- tempfile(fileext = ".pdf")
   grDevices::pdf(file)
   expect_identical(plot(fit, breaks = 10), fit)
+  expect_identical(plot(fit, xlim = c(0, 1)), fit)
   grDevices::dev.off()
   expect_gt(file.size(file), 0)
   unlink(file)
 
-  expect_error(plot(quiet_alpha(news_topics, unit = "article", value = "topic")),
+  expect_error(plot(quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")),
                "no bootstrap replicates to plot; compute it with set_alpha\\(..., boot = 1000\\)")
   expect_output(set_alpha(textbook_ratings, boot = 5, seed = 1, progress = TRUE), "=+\\| 100%")
 })

@@ -1,5 +1,6 @@
 test_that("print and summary show the coefficient, the counts and the distributions", {
-  fit <- set_alpha(news_topics, unit = "article", value = "topic", progress = FALSE)
+  fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+                   progress = FALSE)
   expect_output(expect_identical(print(fit), fit),
                 paste0("Set-valued agreement alpha \\(nominal metric\\)\n\n",
                        "alpha = 0.6874  \\(observed disagreement 0.2721, expected 0.8705\\)\n",
@@ -8,6 +9,21 @@ test_that("print and summary show the coefficient, the counts and the distributi
   expect_s3_class(report, "summary.set_alpha")
   expect_identical(report$sizes$sets, as.vector(fit$sizes))
   expect_equal(sum(report$sizes$proportion), 1)
-  expect_identical(report$frequencies$category, levels(news_topics$topic))
+  expect_identical(report$frequencies$category, setdiff(levels(news_topics$topic), "none"))
   expect_output(print(report), "computed by enumeration.*Units: +50, of which 49 pairable.*science +9")
+  expect_output(print(report),
+                sprintf(paste0("Sets: +%d, of which %d empty \\(no category applies\\)\n",
+                               "Not coded: +%d of 200 unit-coder cells"),
+                        200 - fit$missing, fit$empty_sets, fit$missing))
+})
+
+test_that("print rejects a number of decimals it cannot show", {
+  fit <- quiet_alpha(textbook_ratings)
+  expect_output(print(fit, digits = 0), "alpha = 1  \\(observed disagreement 0, expected 1\\)")
+  for (digits in list(NA, "a", -1, 2.5, 16, c(2, 3), NULL)) {
+    for (report in list(fit, summary(fit))) {
+      expect_error(print(report, digits = digits),
+                   "`digits` must be a whole number from 0 to 15", info = show_value(digits))
+    }
+  }
 })

@@ -1,36 +1,165 @@
-test_that("rows become flat sets sorted by unit and coder; NA is the empty set", {
+flat_fields <- c("units", "coders", "levels", "values", "set_unit", "set_coder", "set_size",
+                 "value")
+
+test_that("a long data frame becomes flat sets sorted by unit and coder; NA is not coded", {
+  study <- data.frame(
+    unit = c("u2", "u1", "u1", "u1", "u2", "u3", "u3", "u1", "u3"),
+    coder = factor(c("y", "y", "y", "x", "x", "y", "x", "x", "x"), levels = c("y", "x", "z")),
+    value = factor(c("b", "c", "a", "none", "b", NA, "a", NA, NA), levels = c("none", "c", "b", "a"))
+  )
+  # u1: y {a, c}, x the empty set (its NA row is dropped); u2: y {b}, x {b};
+  # u3: x {a} (its NA row dropped), y only NA, so not coded. Coders in their factor order, unused z
+  # dropped; "none" is no category.
+  expect_identical(reliability_data(study, "nominal", empty = "none"),
+                   list(units = c("u1", "u2", "u3"), coders = c("y", "x"),
+                        levels = c("c", "b", "a"), values = c(1, 2, 3),
+                        set_unit = c(1L, 1L, 2L, 2L, 3L), set_coder = c(1L, 2L, 1L, 2L, 2L),
+                        set_size = c(2L, 0L, 1L, 1L, 1L), value = c(1L, 3L, 2L, 2L, 3L)))
+
+  # Without `empty`, "none" is a category like any other.
+  as_category <- reliability_data(study, "nominal")
+  expect_identical(as_category$levels, c("none", "c", "b", "a"))
+  expect_identical(as_category$set_size, c(2L, 1L, 1L, 1L, 1L))
+
+  # With empty = NA, u3's NA row is its coder's empty set, and u1's coder x has
+  # an NA row beside the category "none".
+  only_na <- study[6:7, ]
+  expect_identical(reliability_data(only_na, "nominal", empty = NA)[c("set_coder", "set_size")],
+                   list(set_coder = c(1L, 2L), set_size = c(0L, 1L)))
+  expect_error(reliability_data(study, "nominal", empty = NA),
+               "row 8: unit 'u1', coder 'x' has both the empty set \\(NA\\) and categories")
+})
+
+test_that("units and coders sort by value, strings as sort() does, factors by their levels", {
+  cases <- list(
+    list(c(10, 9, 100, 9), c(9, 10, 100), c(2L, 1L, 3L, 1L)),
+    list(c("b", "B", "a"), sort(c("b", "B", "a")), match(c("b", "B", "a"), sort(c("b", "B", "a")))),
+    list(factor(c("lo", "hi"), levels = c("hi", "mid", "lo")), c("hi", "lo"), c(2L, 1L)),
+    list(c(TRUE, FALSE), c(FALSE, TRUE), c(2L, 1L))
+  )
+  for (case in cases) {
+    expect_identical(label_keys(case[[1]]), list(labels = case[[2]], key = case[[3]]))
+  }
+})
+
+test_that("units, coders and numeric categories are told apart by their exact values", {
+  study <- data.frame(unit = c(0.1 + 0.2, 0.1 + 0.2, 0.3, 0.3), coder = c(1, 2, 1, 2),
+                      value = c(0.3, 0.1 + 0.2, 0.3, 0.3))
+  flat <- reliability_data(study, "interval")
+  expect_identical(flat$units, c(0.3, 0.1 + 0.2))
+  expect_identical(flat$levels, c(0.3, 0.1 + 0.2))
+  expect_identical(flat$value, c(1L, 1L, 1L, 2L))
+  expect_error(reliability_data(rbind(study, study[1, ]), "interval"),
+               "rows 1, 5 of `data` repeat unit '0.30000000000000004', coder '1' with category '0.3'")
+
+  # The text of a number reads back as that number, and two numbers show differently.
+  numbers <- c(0.3, 0.1 + 0.2, 1 / 3, 2 / 3, 1e15, 1e-300, -2.5, exp(seq(-40, 40, 0.37)))
+  text <- label_text(numbers)
+  expect_identical(as.numeric(text), numbers)
+  expect_false(anyDuplicated(text) > 0)
+  expect_identical(label_text(c(0.3, 12, NA)), c("0.3", "12", NA))
+})
+
+test_that("every input form gives the same flat study", {
+  long <- data.frame(unit = c("u1", "u1", "u1", "u2", "u2", "u3", "u4", "u4"),
+                     coder = c("x", "x", "y", "x", "y", "x", "x", "y"),
+                     value = c("a", "c", "none", "b", "b", "a", "c", "a"))
+  study <- reliability_data(long, "nominal", empty = "none")
+  # u3: y did not code it; coder z coded nothing.
+  cells <- rbind(x = c(u1 = " c ; a;a", u2 = "b", u3 = "a", u4 = "c"),
+                 y = c(u1 = "", u2 = "b", u3 = NA, u4 = "a"),
+                 z = NA)
+  without_z <- function(flat) {
+    flat$coders <- setdiff(flat$coders, "z")
+    flat
+  }
+  wide <- data.frame(unit = colnames(cells), t(cells))
+  named_rows <- data.frame(t(cells), row.names = colnames(cells))
+  by_coder <- data.frame(coder = rownames(cells), cells)
+  forms <- list(
+    matrix = reliability_data(cells, "nominal"),
+    transposed = reliability_data(t(cells), "nominal", coders_in = "columns"),
+    labelled_by_empty = reliability_data(sub("^$", "none", cells), "nominal", empty = "none"),
+    wide = reliability_data(wide, "nominal"),
+    wide_row_names = reliability_data(named_rows, "nominal"),
+    wide_coders_in_rows = reliability_data(by_coder, "nominal", coders_in = "ro"),
+    wide_factors = reliability_data(data.frame(lapply(wide, factor)), "nominal")
+  )
+  for (form in names(forms)) {
+    expect_identical(without_z(forms[[form]]), study, info = form)
+  }
+  expect_identical(forms$matrix$coders, c("x", "y", "z"))
+
+  # With sep = NULL a label that holds ";" is one category.
+  whole <- cbind(u1 = c(x = "a;b", y = "a;b"), u2 = c(x = "c", y = "a;b"))
+  expect_identical(reliability_data(whole, "nominal", sep = NULL),
+                   reliability_data(data.frame(unit = c("u1", "u1", "u2", "u2"),
+                                               coder = c("x", "y", "x", "y"),
+                                               value = c("a;b", "a;b", "c", "a;b")),
+                                    "nominal"))
+  expect_identical(reliability_data(whole, "nominal")$levels, c("a", "b", "c"))
+
+  # Unnamed rows and columns are labelled by their positions.
+  expect_identical(reliability_data(matrix(c("1|2", "2", NA, "3"), 2), "ordinal", sep = "|"),
+                   reliability_data(data.frame(unit = c(1L, 1L, 1L, 2L), coder = c(1L, 1L, 2L, 2L),
+                                               value = c(1, 2, 2, 3)),
+                                    "ordinal"))
+})
+
+test_that("wide columns of different kinds are read together", {
+  long <- data.frame(unit = rep(1:3, each = 3), coder = rep(c("a", "b", "c"), 3),
+                     value = c(1, 1, 2, 2, 2, 2, 3, 3, 1))
+  expected <- reliability_data(long, "interval")
+  numbers <- data.frame(a = c(1, 2, 3), b = c(1L, 2L, 3L), c = c(2, 2, 1))
+  expect_identical(reliability_data(numbers, "interval"), expected)
+  # A numeric column beside a column of strings gives strings of the same numbers.
+  mixed <- transform(numbers, b = c("1", "2", "3"))
+  expect_identical(reliability_data(mixed, "interval"), expected)
+  # A column that is all NA (a coder who coded nothing) goes with any kind.
+  silent <- transform(numbers, d = NA)
+  expect_identical(reliability_data(silent, "interval")[c("set_unit", "value")],
+                   expected[c("set_unit", "value")])
+
+  # Ordered factors with the same levels keep their order for the ordinal metric.
+  ranks <- c("low", "mid", "high")
+  ranked <- data.frame(lapply(numbers, function(x) factor(ranks[x], ranks, ordered = TRUE)))
+  by_rank <- reliability_data(ranked, "ordinal")
+  expect_identical(by_rank$levels, ranks)
+  expect_identical(by_rank$value, expected$value)
+})
+
+test_that("empty labels give the empty set and are no categories", {
+  topics <- factor(c("tax", "none", "tax", "war"), levels = c("tax", "war", "none"))
+  study <- data.frame(unit = c(1, 1, 2, 2), coder = c(1, 2, 1, 2), value = topics)
+  flat <- reliability_data(study, "nominal", empty = "none", levels = c("war", "none", "tax"))
+  expect_identical(flat$levels, c("war", "tax"))
+  expect_identical(flat$set_size, c(1L, 0L, 1L, 1L))
+  expect_identical(reliability_data(study, "ordinal", empty = "none", levels = c("war", "tax"))$value,
+                   c(2L, 2L, 1L))
+  # Numbers name numeric categories, also as text.
+  coded <- data.frame(unit = c(1, 1), coder = c(1, 2), value = c(-99, 4))
+  expect_identical(reliability_data(coded, "ratio", empty = -99)$set_size, c(0L, 1L))
+  expect_identical(reliability_data(coded, "ratio", empty = "-99")$levels, 4)
+
+  # In a table, NA and NaN cells are missing, or with empty = NA empty sets.
+  cells <- rbind(c(1, NaN), c(2, 3))
+  expect_identical(reliability_data(cells, "interval")$set_size, c(1L, 1L, 1L))
+  expect_identical(reliability_data(cells, "interval", empty = NA)$set_size, c(1L, 1L, 0L, 1L))
+  expect_error(reliability_data(rbind(c("a", "none;b"), c("a", "b")), "nominal", empty = "none"),
+               "unit '2', coder '1' has both the empty set \\('none'\\) and categories")
+})
+
+test_that("only units with two or more sets are pairable and counted", {
   study <- data.frame(unit = c("u2", "u1", "u1", "u1", "u2", "u3"),
                       coder = c("x", "x", "x", "y", "y", "x"),
                       value = c("b", "c", "a", NA, "b", "a"))
-  reliability <- reliability_data(study, "nominal")
-  expect_identical(reliability$levels, c("a", "b", "c"))
-  expect_identical(reliability[c("units", "coders", "set_unit", "set_coder", "set_size", "value")],
-                   list(units = c("u1", "u2", "u3"), coders = c("x", "y"),
-                        set_unit = c(1L, 1L, 2L, 2L, 3L), set_coder = c(1L, 2L, 1L, 2L, 1L),
-                        set_size = c(2L, 0L, 1L, 1L, 1L), value = c(1L, 3L, 2L, 2L, 1L)))
-  sets <- pairable_sets(reliability)
+  sets <- pairable_sets(reliability_data(study, "nominal", empty = NA))
   counts <- reliability_counts(sets, 3L)
   # u3's set is not pairable and is not counted.
   expect_identical(sets$units, 1:2)
   expect_identical(counts$pairable_sets, 4L)
   expect_identical(counts$frequencies, c(1L, 2L, 1L))
   expect_identical(counts$size_counts, c(1L, 2L, 1L))
-})
-
-test_that("matrix cells are split, trimmed and collapsed", {
-  cells <- rbind(x = c(u1 = " a ; c;a", u2 = "b", u3 = "a"),
-                 y = c(u1 = "  ", u2 = "b", u3 = NA))
-  expect_identical(reliability_data(cells, "nominal", sep = ";"),
-                   reliability_data(data.frame(unit = c("u1", "u1", "u1", "u2", "u2", "u3"),
-                                               coder = c("x", "x", "y", "x", "y", "x"),
-                                               value = c("a", "c", NA, "b", "b", "a")),
-                                    "nominal"))
-  unnamed <- reliability_data(matrix(c("1|2", "2", NA, "3"), 2), "ordinal", sep = "|")
-  expect_identical(unnamed$units, c("1", "2"))
-  expect_identical(unnamed$levels, c(1, 2, 3))
-  expect_identical(unnamed[c("set_unit", "set_coder", "set_size", "value")],
-                   list(set_unit = c(1L, 1L, 2L), set_coder = c(1L, 2L, 2L),
-                        set_size = c(2L, 1L, 1L), value = c(1L, 2L, 2L, 3L)))
 })
 
 test_that("the value scale follows levels, factors or numbers", {

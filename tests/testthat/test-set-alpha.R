@@ -25,13 +25,14 @@ test_that("a small set-valued study matches the hand computation", {
   expect_equal(fit$alpha, 9 / 14)
   expect_identical(fit$sizes, c(`0` = 0L, `1` = 3L, `2` = 1L))
 
-  # With numbers 0 and 10 and an empty set every metric has the one difference 1:
+  # With numbers 0 and 10 and an empty set (written NA, as some exports do)
+  # every metric has the one difference 1:
   # Do = (2/3 + 2) / 6 = 4/9; De = 2 (1/6)(4/5) + 2 (1/6)(1/5) + (4/6)(3/5)(16/30)
   # + 2 (4/6)(1/5)(1/3) = 143/225; alpha = 43/143.
   study <- data.frame(unit = c(1, 1, 1, 2, 2, 3, 3), coder = c(1, 2, 2, 1, 2, 1, 2),
                       value = c(0, 0, 10, 10, NA, 10, 10))
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
-    fit <- quiet_alpha(study, metric = metric)
+    fit <- quiet_alpha(study, metric = metric, empty = NA)
     expect_equal(c(fit$observed, fit$expected, fit$alpha), c(4 / 9, 143 / 225, 43 / 143),
                  info = metric)
   }
@@ -56,30 +57,62 @@ test_that("the expected disagreement is the engine's sum over the data's size pa
 
 test_that("the order of rows, coders and units does not matter", {
   fit <- quiet_alpha(news_topics, metric = "ordinal", unit = "article", value = "topic",
-                     levels = levels(news_topics$topic))
+                     levels = levels(news_topics$topic), empty = "none")
   set.seed(3)
   shuffled <- news_topics[sample(nrow(news_topics)), ]
   shuffled$coder <- factor(shuffled$coder, levels = c("D", "B", "A", "C"))
   shuffled$article <- factor(shuffled$article, levels = sample(unique(shuffled$article)))
   refit <- quiet_alpha(shuffled, metric = "ordinal", unit = "article", value = "topic",
-                       levels = levels(news_topics$topic))
+                       levels = levels(news_topics$topic), empty = "none")
   expect_equal(refit[c("alpha", "observed", "expected")], fit[c("alpha", "observed", "expected")],
                tolerance = 1e-12)
   expect_identical(refit$frequencies, fit$frequencies)
 })
 
-test_that("the long and the matrix form give the same result", {
+test_that("the long, the matrix and the wide form give the same result", {
   cells <- tapply(as.character(news_topics$topic),
                   list(news_topics$coder, news_topics$article),
-                  function(topics) paste(topics[!is.na(topics)], collapse = " ; "))
+                  function(topics) paste(topics[topics != "none"], collapse = " ; "))
   expect_true(is.matrix(cells) && anyNA(cells) && any(cells == "", na.rm = TRUE))
-  from_matrix <- quiet_alpha(cells, sep = ";", levels = levels(news_topics$topic))
-  from_frame <- quiet_alpha(news_topics, unit = "article", value = "topic")
-  expect_equal(from_matrix, from_frame)
+  from_frame <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")
+  expect_equal(quiet_alpha(cells, levels = levels(news_topics$topic), empty = "none"),
+               from_frame)
+  wide <- data.frame(article = colnames(cells), t(cells))
+  expect_equal(quiet_alpha(wide, unit = "article", levels = levels(news_topics$topic),
+                           empty = "none"),
+               from_frame)
 
   # A numeric matrix holds single values: the same as its long form.
   expect_equal(quiet_alpha(textbook_ratings, metric = "interval"),
                quiet_alpha(long_form(textbook_ratings), metric = "interval"))
+})
+
+test_that("the classic example reshaped to long form keeps its NA as not coded", {
+  x <- textbook_ratings
+  long <- data.frame(unit = rep(1:12, each = 4), coder = rep(1:4, 12), value = as.vector(x))
+  for (metric in c("nominal", "interval")) {
+    expect_equal(quiet_alpha(long, metric)$alpha, quiet_alpha(x, metric)$alpha,
+                 tolerance = 1e-12, info = metric)
+  }
+  fit <- quiet_alpha(long)
+  expect_identical(c(fit$empty_sets, fit$missing), c(0, 48 - 41))
+})
+
+test_that("empty sets and cells not coded are counted over the whole study", {
+  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")
+  coded <- unique(news_topics[c("article", "coder")])
+  expect_identical(fit$empty_sets, sum(news_topics$topic == "none"))
+  expect_identical(fit$missing, 50 * 4 - nrow(coded))
+})
+
+test_that("numeric units and categories and their names keep their exact values", {
+  study <- data.frame(unit = c(0.3, 0.3, 0.1 + 0.2, 0.1 + 0.2, 1, 1), coder = rep(1:2, 3),
+                      value = c(0.3, 0.1 + 0.2, 0.3, 0.3, 1, 1))
+  fit <- quiet_alpha(study, "interval")
+  expect_identical(fit$units, 3L)
+  expect_identical(names(fit$unit_disagreement), c("0.3", "0.30000000000000004", "1"))
+  expect_identical(fit$levels, c(0.3, 0.1 + 0.2, 1))
+  expect_identical(fit$frequencies, c(`0.3` = 3L, `0.30000000000000004` = 1L, `1` = 2L))
 })
 
 test_that("categories map to values as the metric needs", {
@@ -110,11 +143,11 @@ test_that("progress lines appear only when asked for", {
 
 test_that("the method used is recorded", {
   expect_identical(quiet_alpha(textbook_ratings)$method, "enumerate")
-  by_polynomial <- quiet_alpha(news_topics, unit = "article", value = "topic",
+  by_polynomial <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                                method = "polynomial")
   expect_identical(by_polynomial$method, "polynomial")
   expect_equal(by_polynomial$alpha,
-               quiet_alpha(news_topics, unit = "article", value = "topic")$alpha,
+               quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")$alpha,
                tolerance = 1e-12)
   # Unused levels take no part in the work: they change neither alpha nor the
   # count of C-K pairs, so "auto" still enumerates.
@@ -127,12 +160,20 @@ test_that("the method used is recorded", {
   }
 })
 
+test_that("metric and coders_in may be abbreviated", {
+  expect_identical(quiet_alpha(textbook_ratings, "int"), quiet_alpha(textbook_ratings, "interval"))
+  expect_identical(quiet_alpha(t(textbook_ratings), "o", coders_in = "col"),
+                   quiet_alpha(textbook_ratings, "ordinal"))
+})
+
 test_that("bad input is rejected with a message that says what and where", {
   study <- data.frame(unit = c(1, 1, 2, 2), coder = c("x", "y", "x", "y"),
                       value = c(1, 2, 2, 2))
   cases <- list(
     list(list(study, unit = "article"), "no column 'article'"),
     list(list(study, metric = "Nominal"), "`metric` must be one of"),
+    list(list(study, metric = ""), "`metric` must be one of 'nominal', 'ordinal', 'interval', 'ratio', not ''"),
+    list(list(study, metric = c("nominal", "ordinal")), "`metric` must be one of"),
     list(list(transform(study, value = c("a", 2, 2, 2)), "interval"),
          "interval metric needs numeric categories; not a number: 'a' \\(first at row 1: unit '1', coder 'x'\\)"),
     list(list(transform(study, value = c("a", 2, 2, 2)), "ordinal"),
@@ -143,15 +184,39 @@ test_that("bad input is rejected with a message that says what and where", {
     list(list(study, levels = c(2, 3)), "'1' not among `levels` \\(first at row 1: unit '1', coder 'x'\\)"),
     list(list(study, levels = c(1, 2, 1)), "`levels` repeats 1"),
     list(list(rbind(study, study[3, ])), "rows 3, 5 of `data` repeat unit '2', coder 'x' with category '2'"),
-    list(list(rbind(study, data.frame(unit = 2, coder = "x", value = NA))),
-         "row 5: unit '2', coder 'x' has both an empty set"),
+    list(list(rbind(study, data.frame(unit = 2, coder = "x", value = NA)), empty = NA),
+         "row 5: unit '2', coder 'x' has both the empty set \\(NA\\) and categories"),
+    list(list(rbind(study, data.frame(unit = 2, coder = "x", value = "none")), empty = "none"),
+         "row 5: unit '2', coder 'x' has both the empty set \\('none'\\) and categories"),
+    list(list(rbind(study, data.frame(unit = 2, coder = "x", value = c("none", "none"))),
+              empty = "none"),
+         "rows 5, 6 of `data` repeat unit '2', coder 'x' with the empty set \\('none'\\)"),
+    list(list(rbind(c("a;none", "a"), c("a", "b")), empty = "none"),
+         "unit '1', coder '1' has both the empty set \\('none'\\) and categories"),
+    list(list(study, empty = list("none")), "`empty` must be NULL or the labels"),
+    list(list(study, empty = character()), "`empty` must be NULL or the labels"),
     list(list(study[c(1, 3), ]), "no unit of `data` has two codings"),
     list(list(transform(study, coder = c("x", NA, "x", "y"))), "column 'coder' is NA in row 2"),
     list(list(as.list(study)), "must be a data frame"),
+    list(list(setNames(study, c("article", "rater", "value"))),
+         paste("`data` has no column 'unit', 'coder'. A long data frame needs the columns named",
+               "by `unit`, `coder` and `value`.*The columns of `data` are 'article', 'rater',",
+               "'value'")),
+    list(list(study, coders_in = "rows"), "`coders_in` is for tables; `data` is a long data frame"),
+    list(list(textbook_ratings, coders_in = "diagonal"),
+         "`coders_in` must be one of 'rows', 'columns', not 'diagonal'"),
+    list(list(data.frame(unit = 1:2)), "`data` has no column of categories. A table has one column per coder"),
+    list(list(data.frame(unit = c(1, 1), a = 1:2, b = 1:2)),
+         "the labels in column 'unit' of `data` must be unique and not NA; found '1'"),
+    list(list(data.frame(a = 1:2, b = I(list(1, 2)))),
+         "column 'b' of `data` must hold categories \\(numbers, strings or a factor\\)"),
+    list(list(transform(study, unit = as.complex(unit))), "column 'unit' must hold labels"),
+    list(list(array(1, c(2, 2, 2))), "must be a data frame .* or a matrix"),
     list(list(rbind(c("1;;2", "1"), c("1", NA))), "unit '1', coder '1': the cell '1;;2' has an empty category"),
     list(list(rbind(c("1;", "1"), c("1", NA))), "the cell '1;' has an empty category"),
     list(list(rbind(a = c("1", "2"), a = c("1", "2"))), "coder \\(row\\) names .* 'a'"),
     list(list(rbind(c("1", "2"), c("1", "2")), sep = ""), "`sep` must be one non-empty string"),
+    list(list(study, sep = NA), "`sep` must be one non-empty string, or NULL"),
     list(list(study, threads = 1.5), "`threads` must be a whole number"),
     list(list(study, progress = NA), "`progress` must be TRUE or FALSE")
   )

@@ -28,7 +28,7 @@ test_that("the interval range covers only the levels in use", {
 
 test_that("a study's levels and frequencies can be passed on", {
   fit <- set_alpha(news_topics, "ordinal", unit = "article", value = "topic",
-                   levels = levels(news_topics$topic), progress = FALSE)
+                   levels = levels(news_topics$topic), empty = "none", progress = FALSE)
   distance <- set_distance("politics", "international", "ordinal", frequencies = fit$frequencies)
   expect_equal(distance, 1)
   expect_equal(set_distance("politics", "economy", "ordinal", frequencies = fit$frequencies),

@@ -1,0 +1,29 @@
+# The long form of coding data: a data frame with one row per unit, coder and
+# category. A unit and coder with no row, or with only NA categories, was not
+# coded.
+
+# The records of flat_study() from a long data frame, one per row.
+long_records <- function(data, unit, coder, value) {
+  category <- data[[value]]
+  if (!is_label_vector(category)) {
+    abort(paste("column '%s' must hold categories (numbers, strings or a factor),",
+                "not an object of class %s"), value, quote_all(class(category)))
+  }
+  units <- row_labels(data[[unit]], unit)
+  coders <- row_labels(data[[coder]], coder)
+  list(units = units$labels, coders = coders$labels, unit = units$key, coder = coders$key,
+       category = category, blank = NULL, row = seq_len(nrow(data)))
+}
+
+row_labels <- function(labels, column) {
+  if (!is_label_vector(labels)) {
+    abort(paste("column '%s' must hold labels (numbers, strings or a factor),",
+                "not an object of class %s"), column, quote_all(class(labels)))
+  }
+  absent <- which(is.na(labels))
+  if (length(absent)) {
+    abort("column '%s' is NA in row %s; every row needs a unit and a coder",
+          column, show_value(absent))
+  }
+  label_keys(labels)
+}

@@ -1,0 +1,186 @@
+# The table forms of coding data: a matrix or a wide data frame with one row
+# or one column per coder. Each cell holds the set of one unit and coder: a
+# number, a factor label, or a string of categories separated by `sep` (""
+# is the empty set). NA cells were not coded.
+
+# The records of flat_study() from a table. `coders_in` says whether the
+# coders are the rows or the columns; NULL means the rows of a matrix (the
+# coders x units reliability matrix) and the columns of a data frame (whose
+# rows are units). A data frame's column named by `unit` (by `coder` when the
+# coders are rows) labels its rows and holds no cells; without it the row
+# names do. Unnamed rows and columns are labelled by their positions.
+table_records <- function(data, unit, coder, sep, coders_in) {
+  if (is.null(coders_in)) coders_in <- if (is.matrix(data)) "rows" else "columns"
+  table <- if (is.matrix(data)) matrix_table(data) else frame_table(data, unit, coder, coders_in)
+  roles <- if (coders_in == "rows") c("coder", "unit") else c("unit", "coder")
+  row_what <- if (is.null(table$label_column)) {
+    sprintf("%s (row) names", roles[1])
+  } else {
+    sprintf("labels in column '%s'", table$label_column)
+  }
+  rows <- margin_keys(table$row_labels, row_what)
+  columns <- margin_keys(table$column_labels, sprintf("%s (column) names", roles[2]))
+  row_of <- rep.int(rows$key, length(columns$key))
+  column_of <- rep(columns$key, each = length(rows$key))
+  if (coders_in == "rows") {
+    coders <- rows
+    coder_of <- row_of
+    units <- columns
+    unit_of <- column_of
+  } else {
+    coders <- columns
+    coder_of <- column_of
+    units <- rows
+    unit_of <- row_of
+  }
+  place <- function(i) {
+    sprintf("unit '%s', coder '%s'", label_text(units$labels[unit_of[i]]),
+            label_text(coders$labels[coder_of[i]]))
+  }
+  cells <- cell_categories(table$cells, sep, place)
+  list(units = units$labels, coders = coders$labels,
+       unit = unit_of[cells$cell], coder = coder_of[cells$cell],
+       category = cells$category, blank = cells$blank, row = NULL)
+}
+
+# A table is its cells, column after column, the labels of its rows and
+# columns, and the column that holds the row labels (NULL when the row names
+# or positions label the rows).
+matrix_table <- function(data) {
+  if (!typeof(data) %in% c("logical", "integer", "double", "character")) {
+    abort("a matrix `data` must hold strings or numbers, not values of type '%s'", typeof(data))
+  }
+  list(cells = as.vector(data), row_labels = positions_or(rownames(data), nrow(data)),
+       column_labels = positions_or(colnames(data), ncol(data)), label_column = NULL)
+}
+
+frame_table <- function(data, unit, coder, coders_in) {
+  label_column <- if (coders_in == "rows") coder else unit
+  holds_cells <- names(data) != label_column
+  if (!any(holds_cells)) {
+    abort(paste("`data` has no column of categories. A table has one column per %s",
+                "(`coders_in` = \"%s\"); a long data frame has the columns named by `unit`,",
+                "`coder` and `value`. The columns of `data` are %s."),
+          if (coders_in == "rows") "unit" else "coder", coders_in, quote_all(names(data)))
+  }
+  labelled <- !all(holds_cells)
+  row_labels <- if (labelled) {
+    data[[label_column]]
+  } else if (.row_names_info(data) < 0L) {
+    seq_len(nrow(data))
+  } else {
+    rownames(data)
+  }
+  list(cells = table_cells(unclass(data)[holds_cells], nrow(data)), row_labels = row_labels,
+       column_labels = names(data)[holds_cells],
+       label_column = if (labelled) label_column)
+}
+
+positions_or <- function(labels, n) {
+  if (is.null(labels)) seq_len(n) else labels
+}
+
+# The sorted labels of a margin and the position of each row or column among
+# them (see label_keys()).
+margin_keys <- function(labels, what) {
+  if (!is_label_vector(labels)) {
+    abort(paste("the %s of `data` must be labels (numbers, strings or a factor),",
+                "not an object of class %s"), what, quote_all(class(labels)))
+  }
+  repeated <- unique(labels[duplicated(labels) | is.na(labels)])
+  if (length(repeated)) {
+    abort("the %s of `data` must be unique and not NA; found %s more than once or NA",
+          what, show_value(label_text(repeated)))
+  }
+  label_keys(labels)
+}
+
+# The cells of a wide data frame's columns as one vector, column after
+# column: numbers if every column holds numbers, a factor if every column is
+# a factor, else strings (numbers written with the digits that read back
+# exactly). Columns that are all NA, as read.csv() gives for a coder who coded
+# nothing, go with any kind.
+table_cells <- function(columns, n_rows) {
+  kinds <- vapply(columns, column_kind, "")
+  unreadable <- which(kinds == "other")
+  if (length(unreadable)) {
+    abort(paste("column '%s' of `data` must hold categories (numbers, strings or a factor),",
+                "not an object of class %s"),
+          names(columns)[unreadable[1]], quote_all(class(columns[[unreadable[1]]])))
+  }
+  present <- unique(kinds[kinds != "none"])
+  if (identical(present, "factor")) return(factor_cells(columns, kinds == "factor", n_rows))
+  if (length(present) <= 1L) return(unlist(columns, use.names = FALSE))
+  cells <- rep(NA_character_, n_rows * length(columns))
+  for (kind in present) {
+    at <- which(kinds == kind)
+    cells[cell_positions(at, n_rows)] <- label_text(unlist(columns[at], use.names = FALSE))
+  }
+  cells
+}
+
+column_kind <- function(column) {
+  if (is.factor(column)) return("factor")
+  if (!is_label_vector(column) || is.object(column)) return("other")
+  if (all(is.na(column))) return("none")
+  switch(typeof(column), logical = "logical", character = "string", "number")
+}
+
+# Factor columns joined into one factor with the union of their levels; it is
+# ordered when all of them are ordered with the same levels.
+factor_cells <- function(columns, factors, n_rows) {
+  joined <- unlist(columns[factors], use.names = FALSE)
+  level_sets <- unique(lapply(columns[factors], levels))
+  if (length(level_sets) == 1L && all(vapply(columns[factors], is.ordered, NA))) {
+    class(joined) <- c("ordered", "factor")
+  }
+  if (all(factors)) return(joined)
+  codes <- rep(NA_integer_, n_rows * length(columns))
+  codes[cell_positions(which(factors), n_rows)] <- as.integer(joined)
+  structure(codes, levels = levels(joined), class = class(joined))
+}
+
+# The positions of the cells of columns `at` in the cells of the table.
+cell_positions <- function(at, n_rows) {
+  as.vector(outer(seq_len(n_rows), (at - 1) * n_rows, "+"))
+}
+
+# The categories of the cells: one per cell of numbers and of a factor whose
+# levels are plain categories; a string cell (or factor label) is trimmed and
+# split at `sep` (unless NULL), each piece trimmed. The cell "" is the empty
+# set: one record, marked blank. Returns `category`, `blank` and `cell`, the
+# cell of each category.
+cell_categories <- function(cells, sep, place) {
+  if (is.factor(cells) && !all(is_plain_category(levels(cells), sep))) {
+    cells <- as.character(cells)
+  }
+  if (!is.character(cells)) return(list(category = cells, blank = NULL, cell = seq_along(cells)))
+  text <- trim_spaces(cells)
+  blank <- !is.na(text) & !nzchar(text)
+  text[blank] <- NA_character_
+  if (is.null(sep)) return(list(category = text, blank = blank, cell = seq_along(text)))
+  pieces <- strsplit(text, sep, fixed = TRUE)
+  cell <- rep.int(seq_along(pieces), lengths(pieces))
+  category <- trim_spaces(unlist(pieces, use.names = FALSE))
+  broken <- c(cell[!nzchar(category)], which(endsWith(text, sep)))
+  if (length(broken)) {
+    first <- min(broken)
+    abort("%s: the cell '%s' has an empty category between separators '%s'",
+          place(first), text[first], sep)
+  }
+  list(category = category, blank = blank[cell], cell = cell)
+}
+
+# trimws() on the strings that need it, which most do not: trimming them all
+# would cost most of the time of reading a large table.
+trim_spaces <- function(x) {
+  padded <- which(grepl("^[ \t\r\n]|[ \t\r\n]$", x, perl = TRUE))
+  x[padded] <- trimws(x[padded])
+  x
+}
+
+# Labels that read as one category: not blank, no spaces around, no `sep`.
+is_plain_category <- function(labels, sep) {
+  plain <- nzchar(labels) & labels == trim_spaces(labels)
+  if (is.null(sep)) plain else plain & !grepl(sep, labels, fixed = TRUE)
+}

@@ -1,0 +1,119 @@
+# Fits with and without a bootstrap, and one whose bootstrap has undefined
+# replicates (unit 1 alone gives only the set {a}: no variation). Each is a
+# function of the interval level, so that confint() at another level can be
+# compared with the interval that set_alpha() stores at that level.
+undefined_study <- data.frame(unit = c(1, 1, 2, 2), coder = c(1, 2, 1, 2),
+                              value = c("a", "a", "a", "b"))
+method_fits <- list(
+  plain = function(level) quiet_alpha(textbook_ratings, conf_level = level),
+  bootstrap = function(level) {
+    quiet_alpha(textbook_ratings, "interval", boot = 60, seed = 4, conf_level = level)
+  },
+  undefined = function(level) quiet_alpha(undefined_study, boot = 60, seed = 1,
+                                          conf_level = level)
+)
+
+test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
+  for (name in names(method_fits)) {
+    fit <- method_fits[[name]](0.95)
+    bootstrap <- fit$bootstrap
+    expect_identical(coef(fit), c(alpha = fit$alpha), info = name)
+    expect_identical(nobs(fit), fit$pairable_units, info = name)
+
+    tidied <- tidy(fit)
+    expect_identical(tidied, data.frame(
+      metric = fit$metric, estimate = fit$alpha,
+      conf.low = if (is.null(bootstrap)) NA_real_ else bootstrap$interval[1],
+      conf.high = if (is.null(bootstrap)) NA_real_ else bootstrap$interval[2],
+      conf.level = if (is.null(bootstrap)) NA_real_ else 0.95,
+      stringsAsFactors = FALSE), info = name)
+    expect_identical(tidy(fit, what = "alpha"), tidied, info = name)
+
+    expect_identical(glance(fit), data.frame(
+      observed = fit$observed, expected = fit$expected, units = fit$units,
+      pairable.units = fit$pairable_units, coders = fit$coders,
+      pairable.sets = fit$pairable_sets, categories = fit$values, method = fit$method,
+      replicates = length(bootstrap$replicates), stringsAsFactors = FALSE), info = name)
+
+    replicates <- as.data.frame(fit)
+    if (is.null(bootstrap)) {
+      expect_identical(replicates, tidied, info = name)
+    } else {
+      expect_identical(replicates, data.frame(replicate = seq_along(bootstrap$replicates),
+                                              alpha = bootstrap$replicates), info = name)
+    }
+  }
+  # The classic example has 12 units, one of them coded once.
+  expect_identical(nobs(method_fits$plain(0.95)), 11L)
+  expect_identical(nrow(as.data.frame(method_fits$bootstrap(0.95))), 60L)
+})
+
+test_that("confint() is the stored percentile interval at any level", {
+  for (name in c("bootstrap", "undefined")) {
+    fit <- method_fits[[name]](0.95)
+    at_fit_level <- confint(fit)
+    expect_identical(dimnames(at_fit_level), list("alpha", c("2.5 %", "97.5 %")), info = name)
+    expect_identical(as.vector(at_fit_level), fit$bootstrap$interval, info = name)
+    expect_identical(confint(fit, "alpha"), at_fit_level, info = name)
+    expect_identical(confint(fit, 1, level = 0.95), at_fit_level, info = name)
+    # Another level gives what a fit at that level stores, from the same replicates.
+    other <- method_fits[[name]](0.5)
+    expect_identical(other$bootstrap$replicates, fit$bootstrap$replicates, info = name)
+    at_half <- confint(fit, level = 0.5)
+    expect_identical(colnames(at_half), c("25 %", "75 %"), info = name)
+    expect_identical(as.vector(at_half), other$bootstrap$interval, info = name)
+    expect_identical(confint(other), at_half, info = name)
+  }
+  expect_gt(method_fits$undefined(0.95)$bootstrap$undefined, 0L)
+  expect_identical(colnames(confint(method_fits$bootstrap(0.9), level = 0.999)),
+                   c("0.05 %", "99.95 %"))
+})
+
+test_that("bad arguments of the standard methods are rejected", {
+  fit <- method_fits$bootstrap(0.95)
+  cases <- list(
+    list(quote(confint(method_fits$plain(0.95))),
+         "`object` holds no bootstrap replicates, so there is no interval; compute it with set_alpha\\(..., boot = 1000\\)"),
+    list(quote(confint(fit, level = 95)), "`level` must be one number between 0 and 1 \\(exclusive\\), not 95"),
+    list(quote(confint(fit, level = 0)), "`level` must be one number between 0 and 1"),
+    list(quote(confint(fit, level = NA)), "`level` must be one number between 0 and 1"),
+    list(quote(confint(fit, level = c(0.9, 0.95))), "`level` must be one number"),
+    list(quote(confint(fit, level = "0.9")), "`level` must be one number"),
+    list(quote(confint(fit, "beta")), "`parm` must be 'alpha' or 1 \\(the only parameter\\), not 'beta'"),
+    list(quote(confint(fit, 2)), "`parm` must be 'alpha' or 1"),
+    list(quote(confint(fit, c("alpha", "alpha"))), "`parm` must be 'alpha' or 1"),
+    list(quote(confint(fit, NA)), "`parm` must be 'alpha' or 1"),
+    list(quote(tidy(fit, what = "coders")), "`what` must be one of 'alpha', not 'coders'"),
+    list(quote(tidy(fit, what = 1)), "`what` must be one of 'alpha', not 1"),
+    list(quote(tidy(fit, what = c("alpha", "x"))), "`what` must be one of 'alpha'")
+  )
+  for (case in cases) {
+    expect_error(eval(case[[1]]), case[[2]], info = deparse(case[[1]]))
+  }
+})
+
+test_that("tidy() and glance() dispatch through generics without tessary attached", {
+  fit <- method_fits$bootstrap(0.95)
+  fit_file <- tempfile(fileext = ".rds")
+  result <- tempfile(fileext = ".rds")
+  script <- tempfile(fileext = ".R")
+  on.exit(unlink(c(fit_file, result, script)))
+  writeLines(c(sprintf(".libPaths(%s)", paste(deparse(.libPaths()), collapse = "")),
+               "loadNamespace('tessary')",
+               "fit <- readRDS(commandArgs(TRUE)[1])",
+               "saveRDS(list(attached = 'package:tessary' %in% search(),",
+               "             tidy = generics::tidy(fit), glance = generics::glance(fit),",
+               "             nobs = stats::nobs(fit)),",
+               "        commandArgs(TRUE)[2])"), script)
+  saveRDS(fit, fit_file)
+  # Only base attached: the methods must find their generics through tessary's
+  # imports, as when a saved result is loaded in a fresh session.
+  status <- system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", script, fit_file, result),
+                    stdout = FALSE, stderr = FALSE, env = "R_DEFAULT_PACKAGES=NULL")
+  expect_identical(status, 0L)
+  child <- readRDS(result)
+  expect_false(child$attached)
+  expect_identical(child$tidy, tidy(fit))
+  expect_identical(child$glance, glance(fit))
+  expect_identical(child$nobs, nobs(fit))
+})
