@@ -4,18 +4,24 @@
 \alias{plot.set_alpha}
 \title{Plot the bootstrap distribution of a set-valued alpha}
 \usage{
-\method{plot}{set_alpha}(x, main = "Bootstrap distribution of alpha", xlab = "alpha", ...)
+\method{plot}{set_alpha}(
+  x,
+  main = "Bootstrap distribution of alpha",
+  xlab = "alpha",
+  xlim = NULL,
+  ...
+)
 }
 \arguments{
 \item{x}{A "set_alpha" object computed with `boot > 0`.}
 
 \item{main, xlab}{The title and the label of the x axis.}
 
-\item{...}{Further arguments for [graphics::hist()], such as `breaks` or
-`col`.}
-
 \item{xlim}{The range of the x axis; by default wide enough for the
 replicates and all marks.}
+
+\item{...}{Further arguments for [graphics::hist()], such as `breaks` or
+`col`.}
 }
 \value{
 `x`, invisibly.

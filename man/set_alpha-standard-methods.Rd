@@ -2,7 +2,20 @@
 % Please edit documentation in R/standard_methods.R
 \name{set_alpha-standard-methods}
 \alias{set_alpha-standard-methods}
+\alias{coef.set_alpha}
+\alias{confint.set_alpha}
+\alias{nobs.set_alpha}
+\alias{as.data.frame.set_alpha}
 \title{Coefficient, interval and data of a set-valued alpha}
+\usage{
+\method{coef}{set_alpha}(object, ...)
+
+\method{confint}{set_alpha}(object, parm, level = object$bootstrap$conf_level, ...)
+
+\method{nobs}{set_alpha}(object, ...)
+
+\method{as.data.frame}{set_alpha}(x, row.names = NULL, optional = FALSE, ...)
+}
 \arguments{
 \item{object, x}{A "set_alpha" object from [set_alpha()].}
 

@@ -2,7 +2,14 @@
 % Please edit documentation in R/tidiers.R
 \name{set_alpha-tidiers}
 \alias{set_alpha-tidiers}
+\alias{tidy.set_alpha}
+\alias{glance.set_alpha}
 \title{Tidy data frames of a set-valued alpha}
+\usage{
+\method{tidy}{set_alpha}(x, what = "alpha", ...)
+
+\method{glance}{set_alpha}(x, ...)
+}
 \arguments{
 \item{x}{A "set_alpha" object from [set_alpha()].}
 

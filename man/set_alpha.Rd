@@ -12,6 +12,8 @@ set_alpha(
   value = "value",
   levels = NULL,
   sep = ";",
+  empty = NULL,
+  coders_in = NULL,
   method = c("auto", "enumerate", "polynomial"),
   threads = 0L,
   boot = 0,
@@ -36,6 +38,15 @@ category in a long data frame. In a wide data frame, the column named by
 matrix or wide data frame. Spaces around categories are dropped. `NULL`
 keeps each cell whole as one category, for labels that contain ";".}
 
+\item{empty}{`NULL` (default), or the labels that stand for the empty set,
+such as "none". With `NA` among them, every `NA` is the empty set rather
+than not coded. These labels are not categories and are left out of the
+levels.}
+
+\item{coders_in}{For a matrix or a wide data frame: "rows" when each row
+holds the codings of one coder, "columns" when each column does. `NULL`
+(default) means rows for a matrix and columns for a data frame.}
+
 \item{method}{How the expected disagreement is computed: "auto"
 (default), "enumerate" or "polynomial"; see [expected_disagreement()].}
 
@@ -55,15 +66,6 @@ the session's stream, so that [set.seed()] makes it reproducible.}
 \item{progress}{Whether to show the progress of the expected disagreement
 and a progress bar over the bootstrap replicates (default: in
 interactive sessions).}
-
-\item{empty}{`NULL` (default), or the labels that stand for the empty set,
-such as "none". With `NA` among them, every `NA` is the empty set rather
-than not coded. These labels are not categories and are left out of the
-levels.}
-
-\item{coders_in}{For a matrix or a wide data frame: "rows" when each row
-holds the codings of one coder, "columns" when each column does. `NULL`
-(default) means rows for a matrix and columns for a data frame.}
 }
 \value{
 An object of class "set_alpha", a list with
