@@ -125,11 +125,8 @@ chunk_alphas <- function(multiplicity, terms, metric, values) {
     disagreement <- disagreement + rowSums(weighted)
   }
   observed <- disagreement / pairable_sets
-  expected <- vapply(seq_along(observed), function(replicate) {
-    counts <- list(frequencies = frequencies[replicate, ], size_counts = sizes[replicate, ])
-    do.call(de_polynomial, c(engine_arguments(counts, metric, values),
-                             list(frequency_offset = 0L)))
-  }, numeric(1))
+  expected <- do.call(de_polynomial_batch,
+                      replicate_engine_arguments(frequencies, sizes, metric, values))
   ifelse(expected == 0, NA_real_, 1 - observed / expected)
 }
 
