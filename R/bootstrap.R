@@ -114,7 +114,8 @@ replay_resamples <- function(fit, compute) {
 # Alpha of the replicates whose unit multiplicities are the columns of
 # `multiplicity`, from the unit terms of unit_terms(); NA where the expected
 # disagreement is 0. The expected disagreement is always computed by the
-# polynomial method, whose cost does not grow with the number of C-K pairs.
+# batched polynomial method, whose cost does not grow with the number of C-K
+# pairs.
 chunk_alphas <- function(multiplicity, terms, paired, metric) {
   sums <- lapply(terms, function(unit_sums) as.matrix(Matrix::crossprod(multiplicity, unit_sums)))
   sums_alphas(sums, paired, metric, polynomial_expected(metric, paired$values))

@@ -1,19 +1,34 @@
 # The differences between single values under each metric, for the value
 # pairs (cells) that a study's set distances read.
 
-# The scalar parameters of the value differences: the ordinal normaliser
-# reads the frequencies of values 1..n (the ordinal difference reads them with
-# no offset); the interval range covers the values whose weight frequency,
-# read at `frequency_offset`, is above 0.
+# The scalar parameters of the value differences, for the frequencies of one
+# study (a vector) or of many (a matrix, one row each; then every parameter
+# has one entry per row): the ordinal normaliser reads the frequencies of
+# values 1..n (the ordinal difference reads them with no offset); the
+# interval range covers the values whose weight frequency, read at
+# `frequency_offset`, is above 0.
 metric_parameters <- function(n_values, frequencies, values, frequency_offset = 0L) {
-  ordinal <- frequencies[seq_len(n_values)]
-  used <- frequencies[frequency_offset + seq_len(n_values)] > 0
-  in_use <- values[seq_len(n_values)][which(used)]
-  list(ordinal_total = sum(ordinal),
-       ordinal_first = if (n_values > 0) ordinal[1] else 0,
-       ordinal_last = if (n_values > 0) ordinal[n_values] else 0,
-       interval_min = if (length(in_use)) min(in_use) else NA_real_,
-       interval_max = if (length(in_use)) max(in_use) else NA_real_)
+  rows <- if (is.matrix(frequencies)) nrow(frequencies) else 1L
+  # Frequencies of values 1..n read after `offset`, one row each; read past
+  # the end they are NA, as for a vector.
+  read <- function(offset) {
+    cells <- seq_len(rows) + rep((offset + seq_len(n_values) - 1L) * rows, each = rows)
+    matrix(frequencies[cells], rows, n_values)
+  }
+  ordinal <- read(0L)
+  used <- read(frequency_offset) > 0
+  used <- !is.na(used) & used
+  row_values <- matrix(rep(values[seq_len(n_values)], each = rows), rows, n_values)
+  # The smallest or largest value in use in each row (pick = pmin or pmax, with
+  # `unused` its neutral element), NA where none is.
+  in_use <- function(pick, unused) {
+    columns <- split(replace(row_values, !used, unused), col(row_values))
+    replace(do.call(pick, c(list(rep(unused, rows)), columns)), rowSums(used) == 0, NA_real_)
+  }
+  list(ordinal_total = rowSums(ordinal),
+       ordinal_first = if (n_values > 0) ordinal[, 1] else rep(0, rows),
+       ordinal_last = if (n_values > 0) ordinal[, n_values] else rep(0, rows),
+       interval_min = in_use(pmin, Inf), interval_max = in_use(pmax, -Inf))
 }
 
 # The values that can take part in a pair: those that some set holds, and the

@@ -40,8 +40,9 @@ weighted_sums <- function(paired, pair_weights, set_weights) {
 
 # Alpha of the studies whose sums (weighted_sums(), as dense matrices) are
 # given; NA for a study with fewer than two sets or whose sets do not vary
-# (expected disagreement 0). `expected` computes the expected disagreement
-# from counts as reliability_counts() gives them.
+# (expected disagreement 0). `expected(frequencies, size_counts)` computes the
+# expected disagreements of the studies with two sets or more from their value
+# frequencies and set-size counts (one row per study).
 sums_alphas <- function(sums, paired, metric, expected) {
   pairable_sets <- sums$sets[, 1L]
   disagreement <- sums$constant[, 1L]
@@ -56,19 +57,21 @@ sums_alphas <- function(sums, paired, metric, expected) {
   }
   studies <- which(pairable_sets >= 2)
   expected_disagreement <- rep(NA_real_, length(pairable_sets))
-  expected_disagreement[studies] <- vapply(studies, function(study) {
-    expected(list(frequencies = sums$frequencies[study, ], size_counts = sums$sizes[study, ]))
-  }, numeric(1))
+  if (length(studies)) {
+    expected_disagreement[studies] <- expected(sums$frequencies[studies, , drop = FALSE],
+                                               sums$sizes[studies, , drop = FALSE])
+  }
   alphas <- 1 - disagreement / pairable_sets / expected_disagreement
   alphas[is.na(expected_disagreement) | expected_disagreement == 0] <- NA_real_
   alphas
 }
 
-# The expected disagreement of counts by the polynomial method, whose cost
-# does not grow with the number of C-K pairs.
+# The expected disagreements of many count vectors (see sums_alphas()) by the
+# batched polynomial method, whose cost does not grow with the number of C-K
+# pairs.
 polynomial_expected <- function(metric, values) {
-  function(counts) {
-    do.call(de_polynomial, c(engine_arguments(counts, metric, values),
-                             list(frequency_offset = 0L)))
+  function(frequencies, size_counts) {
+    do.call(de_polynomial_batch,
+            replicate_engine_arguments(frequencies, size_counts, metric, values))
   }
 }
