@@ -50,7 +50,7 @@
 #' category_agreement(fit)
 category_agreement <- function(fit) {
   check_fit(fit)
-  paired <- measured_study(fit$study, fit$metric)
+  paired <- measured_study(fit$study, fit$metric, by_value = TRUE)
   terms <- binary_terms(paired)
   # Categories that no pairable set holds take no part in the computation.
   on_levels <- function(x, unused = NA_real_) {
@@ -100,8 +100,8 @@ category_alphas <- function(multiplicity, terms) {
   alphas
 }
 
-# How much of the observed disagreement of `paired` (from measured_study())
-# falls on each value, times the number of pairable sets: the constant of a
+# How much of the observed disagreement of `paired` (from measured_study()
+# with `by_value`) falls on each value, times the number of pairable sets: the constant of a
 # pair spread evenly over its unmatched values, and each term on the
 # unmatched value it compares.
 category_charges <- function(paired) {

@@ -66,51 +66,81 @@ element_pairs <- function(sets, pairs) {
 }
 
 # The constant and the difference terms of every pair (see the top of this
-# file), and the unmatched values of every pair: those of S that T lacks and
-# those of T that S lacks. The distance splits over the unmatched values:
-# the constant evenly, and each term goes to the unmatched value it compares
-# (`value`), so that a term is one difference delta(x, y) between an unmatched
-# value x and a value y of the other set. The differences read are listed once,
-# in `cells`, each as the cell lo + (hi - 1) * n_values of the n x n difference
-# matrix (lo <= hi: every metric's difference is symmetric); a term names its
-# difference by its position in `cells`.
-distance_terms <- function(sets, pairs, metric, n_values) {
+# file). The differences read are listed once, in `cells`, each as the cell
+# lo + (hi - 1) * n_values of the n x n difference matrix (lo <= hi: every
+# metric's difference is symmetric); a term names its difference by its
+# position in `cells`.
+#
+# With `by_value`, the terms also tell how the distance splits over the
+# unmatched values of each pair (the values of S that T lacks and of T that S
+# lacks): `unmatched` lists them (pair and value), over which the constant
+# spreads evenly, and each term, a difference delta(x, y) between an unmatched
+# value x and a value y of the other set, is charged to x (`value`).
+distance_terms <- function(sets, pairs, metric, n_values, by_value = FALSE) {
   elements <- element_pairs(sets, pairs)
   a <- elements$a
   b <- elements$b
   total <- a + b
-  # A value of S is matched when T holds it too, and a value of T likewise.
   shared <- elements$s == elements$t
+  if (metric == "nominal") {
+    in_both <- tabulate(elements$pair[shared], length(a))
+    constant <- (a + b - 2 * in_both) / total
+    constant[total == 0L] <- 0
+    terms <- list(constant = constant, pair = integer(), cells = integer(), cell = integer(),
+                  coefficient = numeric())
+    if (!by_value) return(terms)
+  }
+  # A value of S is matched when T holds it too, and a value of T likewise.
   s_matched <- tabulate(elements$s_slot[shared], length(elements$s_values)) > 0L
   t_matched <- tabulate(elements$t_slot[shared], length(elements$t_values)) > 0L
-  unmatched <- list(pair = c(rep.int(seq_along(a), a)[!s_matched],
-                             rep.int(seq_along(b), b)[!t_matched]),
-                    value = c(elements$s_values[!s_matched], elements$t_values[!t_matched]))
-  if (metric == "nominal") {
-    constant <- tabulate(unmatched$pair, length(a)) / total
-    constant[total == 0L] <- 0
-    return(list(constant = constant, pair = integer(), cells = integer(), cell = integer(),
-                coefficient = numeric(), value = integer(), unmatched = unmatched))
+  if (metric != "nominal") {
+    terms <- difference_terms(elements, s_matched, t_matched, n_values, by_value)
   }
-  # The element pair (s, t) gives a term for t when S lacks t, with
-  # coefficient 1 / (a (a + b)), and one for s when T lacks s, with 1 / (b (a +
-  # b)); both read delta(s, t). They are listed side by side (t's first) so
-  # that the terms stay in the order of their pairs.
-  term <- which(rbind(!t_matched[elements$t_slot], !s_matched[elements$s_slot]))
-  element_pair <- (term + 1L) %/% 2L
-  for_s <- term %% 2L == 0L
+  if (by_value) {
+    terms$unmatched <- list(pair = c(rep.int(seq_along(a), a)[!s_matched],
+                                     rep.int(seq_along(b), b)[!t_matched]),
+                            value = c(elements$s_values[!s_matched],
+                                      elements$t_values[!t_matched]))
+  }
+  terms
+}
+
+# The terms of the metrics with differences, from the element pairs of
+# element_pairs() and which of their values the other set holds. The element
+# pair (s, t) has a part for t when S lacks t, with coefficient 1 / (a (a +
+# b)), and one for s when T lacks s, with coefficient 1 / (b (a + b)); both
+# read delta(s, t). Without `by_value` the two parts make one term; with it
+# each part is a term of its own, charged to its unmatched value, t's part
+# first, so that the terms stay in the order of their pairs either way.
+difference_terms <- function(elements, s_matched, t_matched, n_values, by_value) {
+  a <- elements$a
+  b <- elements$b
+  total <- a + b
+  parts <- rbind(!t_matched[elements$t_slot], !s_matched[elements$s_slot])
+  if (by_value) {
+    part <- which(parts)
+    element_pair <- (part + 1L) %/% 2L
+  } else {
+    element_pair <- which(parts[1L, ] | parts[2L, ])
+  }
   pair <- elements$pair[element_pair]
   s <- elements$s[element_pair]
   t <- elements$t[element_pair]
-  other_size <- a[pair]
-  other_size[for_s] <- b[pair[for_s]]
-  value <- t
-  value[for_s] <- s[for_s]
   cell <- pmin(s, t) + (pmax(s, t) - 1L) * n_values
   cells <- unique(cell)
-  list(constant = as.numeric(xor(a == 0L, b == 0L)), pair = pair, cells = cells,
-       cell = match(cell, cells), coefficient = 1 / (other_size * total[pair]), value = value,
-       unmatched = unmatched)
+  terms <- list(constant = as.numeric(xor(a == 0L, b == 0L)), pair = pair, cells = cells,
+                cell = match(cell, cells))
+  if (by_value) {
+    for_s <- part %% 2L == 0L
+    other_size <- a[pair]
+    other_size[for_s] <- b[pair[for_s]]
+    terms$coefficient <- 1 / (other_size * total[pair])
+    terms$value <- ifelse(for_s, s, t)
+  } else {
+    terms$coefficient <- parts[1L, element_pair] / (a * total)[pair] +
+      parts[2L, element_pair] / (b * total)[pair]
+  }
+  terms
 }
 
 # Sums of x by group, for groups 1..n_groups that come in runs in increasing
@@ -158,8 +188,9 @@ unit_mean_distances <- function(distances, pairs, sets) {
 # The pairable sets of a study with their values renumbered over the active
 # values (active_values()), the pairs of sets of each unit and their distance
 # terms: everything that the observed disagreement of the study, and of any
-# resample of its units, is computed from.
-paired_study <- function(study, metric) {
+# resample of its units, is computed from. With `by_value` the terms tell how
+# each distance splits over the values (see distance_terms()).
+paired_study <- function(study, metric, by_value = FALSE) {
   sets <- pairable_sets(study)
   active <- active_values(tabulate(sets$element, length(study$values)))
   position <- integer(length(study$values))
@@ -167,14 +198,14 @@ paired_study <- function(study, metric) {
   sets$element <- position[sets$element]
   pairs <- set_pairs(sets)
   list(sets = sets, active = active, values = study$values[active], pairs = pairs,
-       terms = distance_terms(sets, pairs, metric, length(active)))
+       terms = distance_terms(sets, pairs, metric, length(active), by_value))
 }
 
 # paired_study() with the counts of its pairable sets (reliability_counts()),
 # the differences its terms read under these counts and the distance of every
 # pair: the observed side of a study's coefficient.
-measured_study <- function(study, metric) {
-  paired <- paired_study(study, metric)
+measured_study <- function(study, metric, by_value = FALSE) {
+  paired <- paired_study(study, metric, by_value)
   paired$counts <- reliability_counts(paired$sets, length(paired$active))
   paired$differences <- term_differences(paired, metric, matrix(paired$counts$frequencies, 1L))
   paired$distances <- pair_distances(paired$terms, paired$differences)

@@ -33,6 +33,9 @@ test_that("the shares split the observed disagreement over the unmatched values"
     for (study in random_fits(metric)) {
       expect_equal(sum(category_agreement(study$fit)$share), 1, tolerance = 1e-12,
                    info = metric)
+      # Terms charged to values give every pair the distance it has otherwise.
+      distances <- function(by_value) measured_study(study$fit$study, metric, by_value)$distances
+      expect_equal(distances(TRUE), distances(FALSE), tolerance = 1e-12, info = metric)
     }
   }
 
