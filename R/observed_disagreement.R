@@ -116,12 +116,13 @@ difference_terms <- function(elements, s_matched, t_matched, n_values, by_value)
   a <- elements$a
   b <- elements$b
   total <- a + b
-  parts <- rbind(!t_matched[elements$t_slot], !s_matched[elements$s_slot])
+  t_part <- !t_matched[elements$t_slot]
+  s_part <- !s_matched[elements$s_slot]
   if (by_value) {
-    part <- which(parts)
+    part <- which(rbind(t_part, s_part))
     element_pair <- (part + 1L) %/% 2L
   } else {
-    element_pair <- which(parts[1L, ] | parts[2L, ])
+    element_pair <- which(t_part | s_part)
   }
   pair <- elements$pair[element_pair]
   s <- elements$s[element_pair]
@@ -137,8 +138,8 @@ difference_terms <- function(elements, s_matched, t_matched, n_values, by_value)
     terms$coefficient <- 1 / (other_size * total[pair])
     terms$value <- ifelse(for_s, s, t)
   } else {
-    terms$coefficient <- parts[1L, element_pair] / (a * total)[pair] +
-      parts[2L, element_pair] / (b * total)[pair]
+    terms$coefficient <- t_part[element_pair] / (a * total)[pair] +
+      s_part[element_pair] / (b * total)[pair]
   }
   terms
 }
