@@ -80,7 +80,7 @@ distance_terms <- function(sets, pairs, metric, n_values) {
   t <- t[term]
   cell <- pmin(s, t) + (pmax(s, t) - 1L) * n_values
   cells <- unique(cell)
-  list(constant = as.numeric(xor(a == 0L, b == 0L)), pair = pair[term],
+  list(constant = as.numeric((a == 0L) != (b == 0L)), pair = pair[term],
        cells = cells, cell = match(cell, cells), coefficient = coefficient[term])
 }
 
