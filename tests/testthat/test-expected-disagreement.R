@@ -52,6 +52,8 @@ test_that("bad arguments are rejected before any work, by both methods alike", {
   base <- list(n_values = 3, c_sizes = c(1, 2), k_sizes = c(1, 2), frequencies = c(2, 2, 2),
                c_size_weights = c(0.5, 0.5), k_size_weights = c(0.5, 0.5))
   whole <- "must be a whole number >= 0, not"
+  zero_range <- paste("`interval_max` must be above `interval_min` when two or more values are",
+                      "in use, not")
   lengths_differ <- paste("`c_sizes`, `k_sizes`, `c_size_weights` and `k_size_weights` need",
                           "one entry per size pair each, not")
   cases <- list(
@@ -90,9 +92,8 @@ test_that("bad arguments are rejected before any work, by both methods alike", {
     list(list(metric = "ratio", values = c(-1, 2, 3)),
          "the ratio metric needs `values` >= 0, not -1"),
     list(list(metric = "interval", interval_min = 2, interval_max = 2),
-         "`interval_max` must be above `interval_min` when two or more values are in use, not 2 and 2"),
-    list(list(metric = "interval", values = c(5, 5, 5)),
-         "`interval_max` must be above `interval_min` when two or more values are in use, not 5 and 5")
+         paste(zero_range, "2 and 2")),
+    list(list(metric = "interval", values = c(5, 5, 5)), paste(zero_range, "5 and 5"))
   )
   for (case in cases) {
     for (method in c("enumerate", "polynomial")) {

@@ -14,7 +14,8 @@ test_that("an interrupt stops a long enumeration, and the next call works", {
     "                          progress = progress, method = 'enumerate'),",
     "    interrupt = function(condition) 'interrupted')",
     "  cat(result, '\\n')",
-    "  cat('next call:', expected_disagreement(3, 1, 1, c(2, 2, 2), 1, 1, progress = FALSE), '\\n')",
+    "  small <- expected_disagreement(3, 1, 1, c(2, 2, 2), 1, 1, progress = FALSE)",
+    "  cat('next call:', small, '\\n')",
     "}",
     "long_enumeration(progress = FALSE, threads = 1)",
     "long_enumeration(progress = TRUE, threads = 2)"
