@@ -120,19 +120,27 @@ class PairEvaluator {
       left -= steps;
       if (should_stop()) return;
     }
+    // Counts down the work left before the next look at the stop flag; a
+    // local, so that it stays in a register in the pair loop.
+    std::int64_t until_stop_check = work_between_stop_checks;
+    const auto stop_now = [&] {
+      if (--until_stop_check > 0) return false;
+      until_stop_check = work_between_stop_checks;
+      return should_stop();
+    };
     for (std::int64_t done = 0; done < count; ++done) {
       if (done > 0) {
         mark(C, in_c_, 0);
         next_combination(C, n);
       }
       mark(C, in_c_, 1);
-      if (stop_check_due() && should_stop()) return;
+      if (stop_now()) return;
       double c_weight;
       if (!calc_c_weight(run_of(C), f_, &c_weight)) continue;
       std::iota(K.begin(), K.end(), 1);
       do {
         evaluate(C, K, c_weight);
-        if (stop_check_due() && should_stop()) return;
+        if (stop_now()) return;
       } while (next_combination(K, n));
     }
   }
@@ -148,13 +156,6 @@ class PairEvaluator {
   static void mark(const std::vector<int>& values, std::vector<unsigned char>& flags,
                    unsigned char on) {
     for (int v : values) flags[v] = on;
-  }
-
-  // Counts one piece of work; true once per work_between_stop_checks.
-  bool stop_check_due() {
-    if (++work_since_stop_check_ < work_between_stop_checks) return false;
-    work_since_stop_check_ = 0;
-    return true;
   }
 
   // The pair weight continues C's own product with K's values in K's order:
@@ -198,7 +199,6 @@ class PairEvaluator {
   std::vector<unsigned char> in_k_;
   std::vector<int> k_without_c_;
   std::vector<int> c_without_k_;
-  std::int64_t work_since_stop_check_ = 0;
 };
 
 // The body of one parallel region: each thread takes one contiguous block of
