@@ -32,7 +32,7 @@ category_scale <- function(categories, metric, levels = NULL, locate = NULL) {
           place_of(locate, unknown[1]))
   }
   list(levels = levels,
-       values = if (numeric_metric) levels else as.numeric(seq_along(levels)),
+       values = if (numeric_metric) levels * value_scale(levels) else as.numeric(seq_along(levels)),
        index = index)
 }
 

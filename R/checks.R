@@ -67,12 +67,59 @@ check_flag <- function(x, name) {
 }
 
 # The engine takes the thread count as a C int; a fraction would be truncated
-# there, so only whole numbers are let through.
+# there, so only whole numbers are let through, and no more than max_threads().
 check_threads <- function(threads) {
-  if (!is.numeric(threads) || length(threads) != 1L || is.na(threads) ||
-      threads < 0 || threads != round(threads) || threads > .Machine$integer.max) {
-    abort("`threads` must be a whole number >= 0 (0 = the OpenMP default), not %s",
-          show_value(threads))
+  most <- max_threads()
+  if (!is_count(threads) || threads > most) {
+    abort("`threads` must be a whole number from 0 to %d (0 = the OpenMP default), not %s",
+          most, show_value(threads))
+  }
+}
+
+# The most threads a call may ask for, as the engine counts them: 1024, or the
+# OpenMP runtime's thread limit when that is lower. More threads only add
+# overhead, and the runtime ends the whole R process when it cannot create the
+# threads it was asked for. The runtime reads its limit from OMP_THREAD_LIMIT
+# (a whole number of at least 1) when it starts.
+max_threads <- function() {
+  limit <- suppressWarnings(as.numeric(Sys.getenv("OMP_THREAD_LIMIT")))
+  if (!is_count(limit) || limit < 1) return(1024L)
+  as.integer(min(limit, 1024))
+}
+
+# Whether `x` is a single whole number from 0 to the largest C int.
+is_count <- function(x) {
+  is.numeric(x) && length(x) == 1L && is_whole(x)
+}
+
+# Whether every element is a whole number from 0 to the largest C int (so
+# that it converts to a C int unchanged); FALSE for NA.
+is_whole <- function(x) {
+  !is.na(x) & x >= 0 & x <= .Machine$integer.max & x == round(x)
+}
+
+check_count <- function(x, name) {
+  if (!is_count(x)) abort("`%s` must be a whole number >= 0, not %s", name, show_value(x))
+}
+
+# `x` must be a numeric vector of whole numbers >= 0.
+check_counts <- function(x, name) {
+  bad <- !is_whole(x)
+  if (any(bad)) {
+    abort("`%s` must hold whole numbers >= 0, not %s", name, show_value(x[bad]))
+  }
+}
+
+# `x` must be a numeric vector of numbers >= 0 (no NA).
+check_not_negative <- function(x, name) {
+  bad <- is.na(x) | x < 0
+  if (any(bad)) abort("`%s` must hold numbers >= 0, not %s", name, show_value(x[bad]))
+}
+
+# `x` must be NULL or a single number (NA included).
+check_number_or_null <- function(x, name) {
+  if (!is.null(x) && (!is.numeric(x) || length(x) != 1L)) {
+    abort("`%s` must be a single number, not %s", name, show_value(x))
   }
 }
 

@@ -19,26 +19,41 @@
 #' (results agree with enumeration up to rounding). `"auto"` enumerates when
 #' there are at most 1e7 C-K pairs in all, `sum(choose(n_values, c_sizes) *
 #' choose(n_values, k_sizes))`, and uses the polynomial method otherwise.
+#' Either method can be interrupted.
 #'
-#' @param n_values Number of values n; the sets are subsets of `1..n_values`.
-#' @param c_sizes,k_sizes The sizes |C| and |K| of each size pair.
-#' @param frequencies Value frequencies: value v has the weight frequency
-#'   `frequencies[frequency_offset + v]`; the ordinal difference reads
-#'   `frequencies[v]`.
-#' @param c_size_weights,k_size_weights The two weights of each size pair.
+#' The arguments are checked before any work. The `values` (and interval
+#' bounds) may be numbers of any size: where their differences or sums would
+#' overflow, they are first divided by a power of two, which changes no
+#' difference of the metrics.
+#'
+#' @param n_values Number of values n, a whole number; the sets are subsets of
+#'   `1..n_values`.
+#' @param c_sizes,k_sizes The sizes |C| and |K| of each size pair: whole
+#'   numbers >= 0. A size above `n_values` leaves the size pair without pairs.
+#' @param frequencies Value frequencies, numbers >= 0: value v has the weight
+#'   frequency `frequencies[frequency_offset + v]`; the ordinal difference
+#'   reads `frequencies[v]`. At least `frequency_offset + n_values` entries.
+#' @param c_size_weights,k_size_weights The two weights of each size pair,
+#'   numbers >= 0. `c_sizes`, `k_sizes` and the two weights have one entry per
+#'   size pair each.
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio".
-#' @param values The number each value stands for (read by the interval and
-#'   ratio metrics); defaults to `1..n_values`.
-#' @param frequency_offset Offset into `frequencies` of the weight frequencies.
+#' @param values The number each value stands for, one per value (read by the
+#'   interval and ratio metrics, which need finite numbers, and the ratio metric
+#'   numbers >= 0); defaults to `1..n_values`.
+#' @param frequency_offset Offset into `frequencies` of the weight frequencies,
+#'   a whole number.
 #' @param ordinal_total,ordinal_first,ordinal_last The ordinal normaliser's
-#'   total frequency and the frequencies of the first and last value. `NULL`
-#'   (default): `sum(frequencies[1:n_values])`, `frequencies[1]` and
-#'   `frequencies[n_values]`, which make the first and last value differ by 1.
-#' @param interval_min,interval_max The range of the interval metric. `NULL`
-#'   (default): the smallest and largest of the `values` whose weight frequency
-#'   is above 0.
-#' @param threads Number of threads for enumeration; 0 (default) leaves it to
-#'   the OpenMP default.
+#'   total frequency and the frequencies of the first and last value, each a
+#'   single number. `NULL` (default): `sum(frequencies[1:n_values])`,
+#'   `frequencies[1]` and `frequencies[n_values]`, which make the first and
+#'   last value differ by 1.
+#' @param interval_min,interval_max The range of the interval metric, each a
+#'   single number; once two values have a weight frequency above 0,
+#'   `interval_max` must be above `interval_min`. `NULL` (default): the
+#'   smallest and largest of the `values` whose weight frequency is above 0.
+#' @param threads Number of threads for enumeration, at most 1024 (or the
+#'   OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 (default)
+#'   leaves it to the OpenMP default.
 #' @param progress Whether to show progress lines (default: in interactive
 #'   sessions). Nothing is printed when `FALSE`.
 #' @param method "auto" (default), "enumerate" or "polynomial"; see Details.
@@ -66,23 +81,78 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
   method <- match.arg(method)
   check_threads(threads)
   check_flag(progress, "progress")
-  check_numeric(list(n_values = n_values, c_sizes = c_sizes, k_sizes = k_sizes,
-                     frequencies = frequencies, c_size_weights = c_size_weights,
-                     k_size_weights = k_size_weights, values = values,
-                     frequency_offset = frequency_offset))
-  derived <- metric_parameters(n_values, frequencies, values, frequency_offset)
   given <- list(ordinal_total = ordinal_total, ordinal_first = ordinal_first,
                 ordinal_last = ordinal_last, interval_min = interval_min,
                 interval_max = interval_max)
+  check_disagreement_arguments(n_values, c_sizes, k_sizes, frequencies, c_size_weights,
+                               k_size_weights, metric, values, frequency_offset, given)
+  derived <- metric_parameters(n_values, frequencies, values, frequency_offset)
   parameters <- utils::modifyList(derived, given[!vapply(given, is.null, TRUE)])
+  check_interval_range(metric, parameters, frequencies[frequency_offset + seq_len(n_values)])
+  # The interval bounds are numbers of values as well: they take the same scale.
+  bounds <- c("interval_min", "interval_max")
+  scale <- value_scale(c(values, unlist(parameters[bounds])))
+  parameters[bounds] <- lapply(parameters[bounds], `*`, scale)
   arguments <- c(list(n_values = n_values, c_sizes = c_sizes, k_sizes = k_sizes,
                       frequencies = frequencies, frequency_offset = frequency_offset,
                       c_size_weights = c_size_weights, k_size_weights = k_size_weights,
                       metric = metric),
-                 parameters, list(values = values))
+                 parameters, list(values = values * scale))
   switch(resolve_method(method, n_values, c_sizes, k_sizes),
     enumerate = enumerate_pairs(arguments, threads, progress),
     polynomial = do.call(de_polynomial, c(arguments, list(progress = progress))))
+}
+
+# Stops at the first argument that is not what the expected disagreement is
+# defined for, naming it, so that both methods only ever see valid input.
+# `given` holds the metric parameters as passed (NULL where derived).
+check_disagreement_arguments <- function(n_values, c_sizes, k_sizes, frequencies,
+                                         c_size_weights, k_size_weights, metric, values,
+                                         frequency_offset, given) {
+  # n_values first: the default `values` are built from it.
+  check_count(n_values, "n_values")
+  check_count(frequency_offset, "frequency_offset")
+  check_numeric(list(c_sizes = c_sizes, k_sizes = k_sizes, frequencies = frequencies,
+                     c_size_weights = c_size_weights, k_size_weights = k_size_weights,
+                     values = values))
+  check_counts(c_sizes, "c_sizes")
+  check_counts(k_sizes, "k_sizes")
+  per_pair <- lengths(list(c_sizes, k_sizes, c_size_weights, k_size_weights))
+  if (any(per_pair != per_pair[1])) {
+    abort(paste("`c_sizes`, `k_sizes`, `c_size_weights` and `k_size_weights` need one entry",
+                "per size pair each, not %s entries"), paste(per_pair, collapse = ", "))
+  }
+  check_not_negative(frequencies, "frequencies")
+  check_not_negative(c_size_weights, "c_size_weights")
+  check_not_negative(k_size_weights, "k_size_weights")
+  needed <- frequency_offset + n_values
+  if (length(frequencies) < needed) {
+    abort("`frequencies` has %d entries; %d values with `frequency_offset` %d need %s",
+          length(frequencies), n_values, frequency_offset, format(needed))
+  }
+  if (length(values) != n_values) {
+    abort("`values` has %d entries for %d values; give one per value", length(values), n_values)
+  }
+  for (name in names(given)) check_number_or_null(given[[name]], name)
+  if (metric %in% numeric_metrics && !all(is.finite(values))) {
+    abort("the %s metric needs finite `values`, not %s", metric,
+          show_value(values[!is.finite(values)]))
+  }
+  if (metric == "ratio" && any(values < 0)) {
+    abort("the ratio metric needs `values` >= 0, not %s", show_value(values[values < 0]))
+  }
+}
+
+# The interval differences divide by interval_max - interval_min, which must
+# be above 0 once two values are in use (weight frequency above 0): with one
+# value or none no difference is ever weighted.
+check_interval_range <- function(metric, parameters, weight_frequencies) {
+  if (metric != "interval" || sum(weight_frequencies > 0) < 2L) return(invisible())
+  if (!isTRUE(parameters$interval_max > parameters$interval_min)) {
+    abort(paste("`interval_max` must be above `interval_min` when two or more values are in",
+                "use, not %s and %s"),
+          show_value(parameters$interval_max), show_value(parameters$interval_min))
+  }
 }
 
 # The largest number of C-K pairs that "auto" still enumerates.
@@ -92,17 +162,16 @@ enumeration_limit <- 1e7
 # pairs over all size pairs, else "polynomial"; other methods stay.
 resolve_method <- function(method, n_values, c_sizes, k_sizes) {
   if (method != "auto") return(method)
-  # choose() is 0 for a size above n_values. Missing sizes are left to the
-  # engine, which rejects them.
+  # choose() is 0 for a size above n_values.
   pairs <- sum(choose(n_values, c_sizes) * choose(n_values, k_sizes))
-  if (is.na(pairs) || pairs <= enumeration_limit) "enumerate" else "polynomial"
+  if (pairs <= enumeration_limit) "enumerate" else "polynomial"
 }
 
 # Runs the native engine. It writes its progress lines to the console
 # unconditionally, so they are captured and dropped unless wanted.
 enumerate_pairs <- function(arguments, threads, progress) {
   # The arguments are in the engine's order; only the names differ.
-  run <- function() do.call(calc_svDe_cpp, c(unname(arguments), list(threads)))
+  run <- function() do.call("calc_svDe_cpp", c(unname(arguments), list(threads)))
   if (progress) return(run())
   utils::capture.output(result <- run())
   result

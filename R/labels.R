@@ -30,9 +30,16 @@ is_label_vector <- function(labels) {
 # differ show differently.
 label_text <- function(labels) {
   if (!is.double(labels) || is.object(labels)) return(as.character(labels))
-  text <- sprintf("%.15g", labels)
+  # Whole numbers, the common unit and coder labels, are written through
+  # integers: exact, and much cheaper than formatting each number.
+  whole <- is.finite(labels) & labels == trunc(labels) & abs(labels) <= .Machine$integer.max
+  text <- character(length(labels))
+  text[whole] <- as.character(as.integer(labels[whole]))
+  other <- which(!whole)
+  text[other] <- sprintf("%.15g", labels[other])
   text[is.na(labels)] <- NA_character_
-  inexact <- which(is.finite(labels) & suppressWarnings(as.numeric(text)) != labels)
+  inexact <- other[is.finite(labels[other]) &
+                     suppressWarnings(as.numeric(text[other])) != labels[other]]
   text[inexact] <- sprintf("%.17g", labels[inexact])
   text
 }

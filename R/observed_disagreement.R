@@ -129,7 +129,7 @@ difference_terms <- function(elements, s_matched, t_matched, n_values, by_value)
   t <- elements$t[element_pair]
   cell <- pmin(s, t) + (pmax(s, t) - 1L) * n_values
   cells <- unique(cell)
-  terms <- list(constant = as.numeric(xor(a == 0L, b == 0L)), pair = pair, cells = cells,
+  terms <- list(constant = as.numeric((a == 0L) != (b == 0L)), pair = pair, cells = cells,
                 cell = match(cell, cells))
   if (by_value) {
     for_s <- part %% 2L == 0L

@@ -23,7 +23,8 @@
 #' Computes what the native engine `calc_svDe_cpp()` computes, from the same
 #' arguments (without the thread count), in time polynomial in `n_values`.
 #' The result agrees with the engine up to rounding. It is the one-replicate
-#' case of de_polynomial_batch().
+#' case of de_polynomial_batch(). The arguments are not checked here:
+#' expected_disagreement() checks them before either method runs.
 #'
 #' @param n_values,c_sizes,k_sizes,frequencies,frequency_offset,c_size_weights,k_size_weights
 #'   As for the engine.
@@ -41,8 +42,6 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
   c_sizes <- as.integer(c_sizes)
   k_sizes <- as.integer(k_sizes)
   frequency_offset <- as.integer(frequency_offset)
-  check_de_arguments(n_values, c_sizes, k_sizes, frequencies, frequency_offset,
-                     c_size_weights, k_size_weights, metric, values)
   # The engine reads only as many sizes and weights as there are c_sizes.
   pairs <- seq_along(c_sizes)
   one_row <- function(x) matrix(as.double(x), nrow = 1L)
@@ -51,50 +50,6 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
                       one_row(k_size_weights[pairs]), metric, ordinal_total, ordinal_first,
                       ordinal_last, interval_min, interval_max, as.double(values),
                       progress = progress)
-}
-
-# Stops with the engine's own message, in the engine's order, for input that
-# it rejects, before any work. Only what some size pair would read has to be
-# present: the frequencies once a size pair can hold a value (the ordinal
-# differences read frequencies[1..n_values], which the weights'
-# frequencies[frequency_offset + 1..n_values] already require), the values
-# once a size pair can compare a value of one set with one the other lacks.
-check_de_arguments <- function(n_values, c_sizes, k_sizes, frequencies,
-                               frequency_offset, c_size_weights, k_size_weights,
-                               metric, values) {
-  if (!metric %in% c("nominal", "ordinal", "interval", "ratio")) {
-    abort("Unknown type: %s", metric)
-  }
-  pairs <- length(c_sizes)
-  shortest <- min(length(k_sizes), length(c_size_weights), length(k_size_weights))
-  if (shortest < pairs) {
-    abort("subscript out of bounds (index %d >= vector size %d)", shortest, shortest)
-  }
-  k_sizes <- k_sizes[seq_len(pairs)]
-  negative <- function(size) is.na(size) | size < 0L
-  first_bad <- which(negative(c_sizes) | negative(k_sizes))[1]
-  if (!is.na(first_bad)) {
-    if (negative(c_sizes[first_bad])) {
-      abort("c_sizes[%d] is %s; sizes must be 0 or more", first_bad, c_sizes[first_bad])
-    }
-    abort("k_sizes[%d] is %s; sizes must be 0 or more", first_bad, k_sizes[first_bad])
-  }
-  if (is.na(frequency_offset) || frequency_offset < 0L) {
-    abort("frequency_offset is %s; it must be 0 or more", frequency_offset)
-  }
-  within <- c_sizes <= n_values & k_sizes <= n_values
-  holds_values <- any(within & (c_sizes > 0L | k_sizes > 0L))
-  if (holds_values && length(frequencies) < frequency_offset + n_values) {
-    abort("frequencies[%d] is needed for value %d with frequency_offset %d, but frequencies has length %d",
-         frequency_offset + n_values, n_values, frequency_offset, length(frequencies))
-  }
-  compares_values <- any(within & c_sizes > 0L & k_sizes > 0L &
-                           (c_sizes < n_values | k_sizes < n_values))
-  if (compares_values && metric %in% c("interval", "ratio") && length(values) < n_values) {
-    abort("values[%d] is needed by the %s differences, but values has length %d",
-         n_values, metric, length(values))
-  }
-  invisible()
 }
 
 #' Expected disagreement of many count vectors at once

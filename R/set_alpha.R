@@ -88,8 +88,9 @@
 #'   (default) means rows for a matrix and columns for a data frame.
 #' @param method How the expected disagreement is computed: "auto"
 #'   (default), "enumerate" or "polynomial"; see [expected_disagreement()].
-#' @param threads Number of threads for enumeration; 0 (default) leaves it to
-#'   the OpenMP default.
+#' @param threads Number of threads for enumeration, at most 1024 (or the
+#'   OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 (default)
+#'   leaves it to the OpenMP default.
 #' @param boot Number of bootstrap replicates; 0 (default) for none. See
 #'   Bootstrap.
 #' @param conf_level Level of the bootstrap interval, between 0 and 1.

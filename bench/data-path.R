@@ -80,7 +80,8 @@ cases <- list(
 
 cat(sprintf("%-44s %-9s %9s %9s %9s\n", "study", "metric", "seconds", "target", "peak MB"))
 for (case in cases) {
-  metric <- get0("metric", environment(case[[3]]), inherits = FALSE, ifnotfound = "nominal")
+  metric <- if (identical(environment(case[[3]]), globalenv())) "nominal" else
+    get0("metric", environment(case[[3]]), inherits = FALSE, ifnotfound = "nominal")
   result <- measure(case[[2]], case[[3]])
   cat(sprintf("%-44s %-9s %9.3f %9s %9.0f\n", case[[1]], metric, result[["seconds"]],
               if (is.na(case[[4]])) "" else format(case[[4]]), result[["peak_mb"]]))

@@ -25,34 +25,43 @@ expected_disagreement(
 )
 }
 \arguments{
-\item{n_values}{Number of values n; the sets are subsets of `1..n_values`.}
+\item{n_values}{Number of values n, a whole number; the sets are subsets of
+`1..n_values`.}
 
-\item{c_sizes, k_sizes}{The sizes |C| and |K| of each size pair.}
+\item{c_sizes, k_sizes}{The sizes |C| and |K| of each size pair: whole
+numbers >= 0. A size above `n_values` leaves the size pair without pairs.}
 
-\item{frequencies}{Value frequencies: value v has the weight frequency
-`frequencies[frequency_offset + v]`; the ordinal difference reads
-`frequencies[v]`.}
+\item{frequencies}{Value frequencies, numbers >= 0: value v has the weight
+frequency `frequencies[frequency_offset + v]`; the ordinal difference
+reads `frequencies[v]`. At least `frequency_offset + n_values` entries.}
 
-\item{c_size_weights, k_size_weights}{The two weights of each size pair.}
+\item{c_size_weights, k_size_weights}{The two weights of each size pair,
+numbers >= 0. `c_sizes`, `k_sizes` and the two weights have one entry per
+size pair each.}
 
 \item{metric}{One of "nominal", "ordinal", "interval" or "ratio".}
 
-\item{values}{The number each value stands for (read by the interval and
-ratio metrics); defaults to `1..n_values`.}
+\item{values}{The number each value stands for, one per value (read by the
+interval and ratio metrics, which need finite numbers, and the ratio metric
+numbers >= 0); defaults to `1..n_values`.}
 
-\item{frequency_offset}{Offset into `frequencies` of the weight frequencies.}
+\item{frequency_offset}{Offset into `frequencies` of the weight frequencies,
+a whole number.}
 
 \item{ordinal_total, ordinal_first, ordinal_last}{The ordinal normaliser's
-total frequency and the frequencies of the first and last value. `NULL`
-(default): `sum(frequencies[1:n_values])`, `frequencies[1]` and
-`frequencies[n_values]`, which make the first and last value differ by 1.}
+total frequency and the frequencies of the first and last value, each a
+single number. `NULL` (default): `sum(frequencies[1:n_values])`,
+`frequencies[1]` and `frequencies[n_values]`, which make the first and
+last value differ by 1.}
 
-\item{interval_min, interval_max}{The range of the interval metric. `NULL`
-(default): the smallest and largest of the `values` whose weight frequency
-is above 0.}
+\item{interval_min, interval_max}{The range of the interval metric, each a
+single number; once two values have a weight frequency above 0,
+`interval_max` must be above `interval_min`. `NULL` (default): the
+smallest and largest of the `values` whose weight frequency is above 0.}
 
-\item{threads}{Number of threads for enumeration; 0 (default) leaves it to
-the OpenMP default.}
+\item{threads}{Number of threads for enumeration, at most 1024 (or the
+OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 (default)
+leaves it to the OpenMP default.}
 
 \item{progress}{Whether to show progress lines (default: in interactive
 sessions). Nothing is printed when `FALSE`.}
@@ -83,6 +92,12 @@ polynomial arithmetic over the values, in time polynomial in `n_values`
 (results agree with enumeration up to rounding). `"auto"` enumerates when
 there are at most 1e7 C-K pairs in all, `sum(choose(n_values, c_sizes) *
 choose(n_values, k_sizes))`, and uses the polynomial method otherwise.
+Either method can be interrupted.
+
+The arguments are checked before any work. The `values` (and interval
+bounds) may be numbers of any size: where their differences or sums would
+overflow, they are first divided by a power of two, which changes no
+difference of the metrics.
 }
 \examples{
 # Three values used 2, 4 and 6 times, all sets of size 1 or 2: 8 sets of

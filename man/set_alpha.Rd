@@ -50,8 +50,9 @@ holds the codings of one coder, "columns" when each column does. `NULL`
 \item{method}{How the expected disagreement is computed: "auto"
 (default), "enumerate" or "polynomial"; see [expected_disagreement()].}
 
-\item{threads}{Number of threads for enumeration; 0 (default) leaves it to
-the OpenMP default.}
+\item{threads}{Number of threads for enumeration, at most 1024 (or the
+OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 (default)
+leaves it to the OpenMP default.}
 
 \item{boot}{Number of bootstrap replicates; 0 (default) for none. See
 Bootstrap.}

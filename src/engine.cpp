@@ -10,6 +10,7 @@
 #endif
 
 #include "combinations.h"
+#include "interrupt.h"
 #include "progress.h"
 
 namespace {
@@ -70,6 +71,25 @@ class DeltaTable {
 // Above this many values the table would cost more to build than it saves.
 constexpr int max_tabulated_values = 256;
 
+// The most threads a call may request: more only add overhead on any machine,
+// and the OpenMP runtime ends the whole process when it cannot create the
+// threads it was asked for. A lower thread limit of the runtime lowers it.
+int max_threads() {
+  constexpr int cap = 1024;
+#ifdef _OPENMP
+  return std::min(cap, omp_get_thread_limit());
+#else
+  return cap;
+#endif
+}
+
+// How many pairs (or skipped C sets, or steps towards a thread's first C) a
+// thread handles between two looks at the stop flag: enough that the look
+// costs nothing next to the pairs, few enough that the looks come well within
+// a second even for pairs of sets of a few thousand values each (for sets of
+// tens of values, every few microseconds).
+constexpr std::int64_t work_between_stop_checks = 256;
+
 // ---------------------------------------------------------------------------
 // One thread's share of a size pair.
 
@@ -88,23 +108,39 @@ class PairEvaluator {
         c_without_k_(static_cast<std::size_t>(task.c_size)) {}
 
   // Evaluates the C combinations with lexicographic indices
-  // start .. start + count - 1, each against every K combination.
-  void run(std::int64_t start, std::int64_t count) {
+  // start .. start + count - 1, each against every K combination. Returns
+  // early, with the sums incomplete, as soon as `should_stop` says so.
+  void run(std::int64_t start, std::int64_t count, const StopCheck& should_stop) {
     const int n = task_.n_values;
     std::vector<int> C = first_combination(task_.c_size);
     std::vector<int> K(static_cast<std::size_t>(task_.k_size));
-    advance_combination(C, n, start);
+    for (std::int64_t left = start; left > 0;) {
+      const std::int64_t steps = std::min(left, work_between_stop_checks);
+      advance_combination(C, n, steps);
+      left -= steps;
+      if (should_stop()) return;
+    }
+    // Counts down the work left before the next look at the stop flag; a
+    // local, so that it stays in a register in the pair loop.
+    std::int64_t until_stop_check = work_between_stop_checks;
+    const auto stop_now = [&] {
+      if (--until_stop_check > 0) return false;
+      until_stop_check = work_between_stop_checks;
+      return should_stop();
+    };
     for (std::int64_t done = 0; done < count; ++done) {
       if (done > 0) {
         mark(C, in_c_, 0);
         next_combination(C, n);
       }
       mark(C, in_c_, 1);
+      if (stop_now()) return;
       double c_weight;
       if (!calc_c_weight(run_of(C), f_, &c_weight)) continue;
       std::iota(K.begin(), K.end(), 1);
       do {
         evaluate(C, K, c_weight);
+        if (stop_now()) return;
       } while (next_combination(K, n));
     }
   }
@@ -168,26 +204,35 @@ class PairEvaluator {
 // The body of one parallel region: each thread takes one contiguous block of
 // C combinations, then adds its two sums to the task exactly once. Nothing
 // may escape a region, so running out of memory is only recorded here and
-// reported by the driver after the join.
+// reported by the driver after the join. Thread 0 is R's thread: it watches
+// for an interrupt until every thread is done, and the others stop soon
+// after it raises the flag; the driver then discards the sums.
 template <class Distance>
-void evaluate_pairs(PairTask& task, const Distance& distance) {
+void evaluate_pairs(PairTask& task, const Distance& distance, InterruptWatch& watch,
+                    TeamFinish& team) {
   const std::int64_t t = thread_number();
   const std::int64_t threads = team_size();
   const std::int64_t n_c = task.c_combination_count;
   const std::int64_t chunk = n_c / threads + (n_c % threads != 0);
   const std::int64_t start = t * chunk;
+  const bool on_r_thread = t == 0;
 
   double weight_sum = 0.0, weighted_distance_sum = 0.0;
   bool out_of_memory = false;
   if (start < n_c && task.k_size <= task.n_values) {
     try {
       PairEvaluator<Distance> evaluator(task, distance);
-      evaluator.run(start, std::min(chunk, n_c - start));
+      evaluator.run(start, std::min(chunk, n_c - start), StopCheck(watch, on_r_thread));
       weight_sum = evaluator.weight_sum;
       weighted_distance_sum = evaluator.weighted_distance_sum;
     } catch (...) {
       out_of_memory = true;
     }
+  }
+  if (on_r_thread) {
+    team.wait_for_others(static_cast<int>(threads) - 1, watch);
+  } else {
+    team.finished();
   }
 #pragma omp critical
   {
@@ -221,11 +266,17 @@ void check_not_negative(int value, const char* name) {
   if (value < 0) Rcpp::stop("%s is %s; it must be 0 or more", name, shown(value));
 }
 
+void check_threads(int n_threads) {
+  const int most = max_threads();
+  if (n_threads < 0 || n_threads > most)
+    Rcpp::stop("n_threads is %s; it must lie in 0..%s", shown(n_threads), most);
+}
+
 CallPlan plan_call(int n_values, const Rcpp::IntegerVector& c_sizes,
                    const Rcpp::IntegerVector& k_sizes, const std::vector<double>& frequencies,
                    int frequency_offset, const Rcpp::NumericVector& c_size_weights,
                    const Rcpp::NumericVector& k_size_weights, MetricType metric,
-                   const std::vector<double>& values, int n_threads) {
+                   const std::vector<double>& values, int n_threads, InterruptWatch& watch) {
   const R_xlen_t n_pairs = c_sizes.size();
   const R_xlen_t shortest =
       std::min({k_sizes.size(), c_size_weights.size(), k_size_weights.size()});
@@ -237,25 +288,31 @@ CallPlan plan_call(int n_values, const Rcpp::IntegerVector& c_sizes,
     if (k_sizes[i] < 0)
       Rcpp::stop("k_sizes[%s] is %s; sizes must be 0 or more", i + 1, shown(k_sizes[i]));
   }
-  check_not_negative(n_threads, "n_threads");
+  check_threads(n_threads);
   check_not_negative(frequency_offset, "frequency_offset");
 
   CallPlan plan;
   plan.size_pairs.reserve(static_cast<std::size_t>(n_pairs));
   std::int64_t total_pairs = 0;
   for (R_xlen_t i = 0; i < n_pairs; ++i) {
+    if (watch.poll()) throw Rcpp::internal::InterruptedException();
     const int c = c_sizes[i], k = k_sizes[i];
-    const std::int64_t c_count = n_combinations(n_values, c);
-    const std::int64_t k_count = n_combinations(n_values, k);
-    std::int64_t pair_count;
-    if (c_count < 0 || k_count < 0 || __builtin_mul_overflow(c_count, k_count, &pair_count))
-      Rcpp::stop("size pair %s (|C| = %s, |K| = %s) has more C-K pairs than a 64-bit count holds",
-                 i + 1, c, k);
+    // A size above n_values leaves no set of that size, hence no pairs, however
+    // many sets of the other size there are.
+    const bool has_pairs = c <= n_values && k <= n_values;
+    std::int64_t c_count = 0, pair_count = 0;
+    if (has_pairs) {
+      c_count = n_combinations(n_values, c);
+      const std::int64_t k_count = n_combinations(n_values, k);
+      if (c_count < 0 || k_count < 0 || __builtin_mul_overflow(c_count, k_count, &pair_count))
+        Rcpp::stop("size pair %s (|C| = %s, |K| = %s) has more C-K pairs than a 64-bit count holds",
+                   i + 1, c, k);
+    }
     if (__builtin_add_overflow(total_pairs, pair_count, &total_pairs))
       Rcpp::stop("the size pairs have more C-K pairs in all than a 64-bit count holds");
     plan.size_pairs.push_back({c, k, c_size_weights[i], k_size_weights[i], c_count, pair_count});
 
-    if (c > n_values || k > n_values) continue;
+    if (!has_pairs) continue;
     if (c > 0 || k > 0) plan.reads_frequencies = true;
     // Values are compared across the sets only where one set can hold a
     // value that the other lacks.
@@ -289,8 +346,11 @@ struct CallData {
   const MetricParams& params;
   const std::vector<double>& weight_frequency;
   const std::vector<double>& weight_frequency_minus_one;
+  InterruptWatch& watch;
 };
 
+// An interrupt ends the call at once, with nothing more printed: the wrapper
+// turns this exception into R's own interrupt.
 template <class Distance>
 double expected_disagreement(const CallData& call, const CallPlan& plan,
                              const Distance& distance) {
@@ -300,14 +360,17 @@ double expected_disagreement(const CallData& call, const CallPlan& plan,
   const int threads = call.n_threads > 0 ? call.n_threads : omp_get_max_threads();
 #endif
   for (const SizePair& size_pair : plan.size_pairs) {
+    if (call.watch.poll()) throw Rcpp::internal::InterruptedException();
     write_size_pair_line(size_pair.c_size, size_pair.k_size, size_pair.pair_count, totals);
     const std::int64_t start_ns = steady_clock_ns();
     PairTask task{call.weight_frequency, call.weight_frequency_minus_one,
                   call.params,           size_pair.c_combination_count,
                   call.n_values,         size_pair.c_size,
                   size_pair.k_size};
+    TeamFinish team;
 #pragma omp parallel num_threads(threads)
-    evaluate_pairs(task, distance);
+    evaluate_pairs(task, distance, call.watch, team);
+    if (call.watch.stop_requested()) throw Rcpp::internal::InterruptedException();
     if (task.out_of_memory)
       Rcpp::stop("not enough memory to evaluate the size pair |C| = %s, |K| = %s",
                  size_pair.c_size, size_pair.k_size);
@@ -354,9 +417,10 @@ double calc_svDe_cpp(int n_values, const Rcpp::IntegerVector& c_sizes,
   const std::vector<double> value_copy(values.begin(), values.end());
   const MetricParams params{parse_type(type), ordinal_total, ordinal_first,
                             ordinal_last,     interval_min,  interval_max};
+  InterruptWatch watch;
   const CallPlan plan = plan_call(n_values, c_sizes, k_sizes, frequency_copy, frequency_offset,
                                   c_size_weights, k_size_weights, params.type, value_copy,
-                                  n_threads);
+                                  n_threads, watch);
 
   // The weight factors by value, read through frequency_offset; only present
   // when some set can hold a value (index 0 is never read).
@@ -370,7 +434,8 @@ double calc_svDe_cpp(int n_values, const Rcpp::IntegerVector& c_sizes,
       weight_frequency_minus_one[v] = f - 1;
     }
   }
-  const CallData call{n_values, n_threads, params, weight_frequency, weight_frequency_minus_one};
+  const CallData call{n_values, n_threads, params, weight_frequency, weight_frequency_minus_one,
+                      watch};
 
   switch (params.type) {
     case Nominal:

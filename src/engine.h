@@ -1,7 +1,8 @@
 // The expected-disagreement engine: for every size pair (|C|, |K|), the
 // weighted average set distance over all pairs of a |C|-subset C and a
 // |K|-subset K of 1..n, evaluated on OpenMP threads and combined into one
-// number.
+// number. A user interrupt ends a call within a fraction of a second (see
+// interrupt.h).
 #ifndef TESSARY_ENGINE_H
 #define TESSARY_ENGINE_H
 

@@ -86,6 +86,8 @@ test_that("progress lines show grouped counts and running rates", {
 })
 
 test_that("bad calls fail before any output, naming what is wrong", {
+  # The engine caps the thread count as the R functions do.
+  most <- max_threads()
   ok <- list(n_values = 3L, c_sizes = c(1L, 2L), k_sizes = c(1L, 2L), frequencies = c(1, 2, 3))
   cases <- list(
     list(list(k_sizes = 1L), "subscript out of bounds (index 1 >= vector size 1)"),
@@ -93,8 +95,12 @@ test_that("bad calls fail before any output, naming what is wrong", {
     list(list(k_size_weights = 1), "subscript out of bounds (index 1 >= vector size 1)"),
     list(list(c_sizes = c(1L, -2L)), "c_sizes[2] is -2; sizes must be 0 or more"),
     list(list(k_sizes = c(NA, 1L)), "k_sizes[1] is NA; sizes must be 0 or more"),
-    list(list(n_threads = -1L), "n_threads is -1; it must be 0 or more"),
-    list(list(n_threads = NA_integer_), "n_threads is NA; it must be 0 or more"),
+    list(list(n_threads = -1L), sprintf("n_threads is -1; it must lie in 0..%d", most)),
+    list(list(n_threads = NA_integer_), sprintf("n_threads is NA; it must lie in 0..%d", most)),
+    list(list(n_threads = most + 1L),
+         sprintf("n_threads is %d; it must lie in 0..%d", most + 1L, most)),
+    list(list(n_threads = .Machine$integer.max),
+         sprintf("n_threads is %d; it must lie in 0..%d", .Machine$integer.max, most)),
     list(list(frequency_offset = -1L), "frequency_offset is -1; it must be 0 or more"),
     list(list(frequencies = c(1, 2), ordinal_last = 2),
          "frequencies[3] is needed for value 3 with frequency_offset 0, but frequencies has length 2"),
@@ -119,6 +125,30 @@ test_that("bad calls fail before any output, naming what is wrong", {
     expect_identical(conditionMessage(err), case[[2]])
     expect_identical(output, character())
   }
+})
+
+test_that("errors carry the R call that reached the routine", {
+  partition <- function(A) .Call("_tessary_set_ops_r", A, 1L, 3L, "nominal", PACKAGE = "tessary")
+  calls <- list(
+    quote(engine_call(3L, 1L, 1L, c(1, 2, 3), n_threads = -1L)),
+    quote(engine_call(3L, 1L, 1L, c(1, 2, 3), type = "cosine")),
+    quote(engine_call(3L, 1L, 1L, c(1, 2, 3), n_threads = "x")),
+    quote(partition("1"))
+  )
+  for (call in calls) {
+    err <- tryCatch(eval(call), error = identity)
+    expect_s3_class(err, "C++Error")
+    expect_identical(err$call, call)
+  }
+})
+
+test_that("a size above n_values counts no pairs, however many sets the other size has", {
+  # choose(70, 35)^2 overflows a 64-bit count, but no set holds 71 of 70 values.
+  frequencies <- rep(2, 70)
+  lines <- capture.output(result <- engine_call(70L, c(1L, 35L, 71L), c(1L, 71L, 35L), frequencies))
+  expect_identical(result, quiet_engine_call(70L, 1L, 1L, frequencies))
+  expect_match(lines[2], "^\\|C\\| = 35, \\|K\\| = 71, C-K pairs to evaluate = 0(,|$)")
+  expect_match(lines[3], "^\\|C\\| = 71, \\|K\\| = 35, C-K pairs to evaluate = 0(,|$)")
 })
 
 test_that("only what some size pair reads has to be supplied", {

@@ -48,20 +48,125 @@ test_that("the polynomial method agrees with enumeration", {
   }
 })
 
-test_that("bad arguments are rejected before any work", {
+test_that("bad arguments are rejected before any work, by both methods alike", {
+  base <- list(n_values = 3, c_sizes = c(1, 2), k_sizes = c(1, 2), frequencies = c(2, 2, 2),
+               c_size_weights = c(0.5, 0.5), k_size_weights = c(0.5, 0.5))
+  whole <- "must be a whole number >= 0, not"
+  zero_range <- paste("`interval_max` must be above `interval_min` when two or more values are",
+                      "in use, not")
+  lengths_differ <- paste("`c_sizes`, `k_sizes`, `c_size_weights` and `k_size_weights` need",
+                          "one entry per size pair each, not")
   cases <- list(
     list(list(metric = "nominal "), "`metric` must be one of"),
     list(list(method = "fast"), "should be one of"),
-    list(list(threads = -1), "`threads` must be a whole number >= 0"),
+    list(list(threads = -1), "`threads` must be a whole number from 0 to"),
+    list(list(threads = 1.5), "`threads` must be a whole number from 0 to"),
+    list(list(threads = 1025), "`threads` must be a whole number from 0 to"),
+    list(list(threads = .Machine$integer.max), "`threads` must be a whole number from 0 to"),
     list(list(progress = "no"), "`progress` must be TRUE or FALSE"),
-    list(list(frequencies = c("2", "2", "2")), "`frequencies` must be numeric")
+    list(list(n_values = 2.5), paste("`n_values`", whole, "2.5")),
+    list(list(n_values = NA), paste("`n_values`", whole, "NA")),
+    list(list(n_values = Inf), paste("`n_values`", whole, "Inf")),
+    list(list(n_values = -1), paste("`n_values`", whole, "-1")),
+    list(list(n_values = c(3, 3)), paste("`n_values`", whole, "3, 3")),
+    list(list(frequency_offset = 0.5), paste("`frequency_offset`", whole, "0.5")),
+    list(list(frequencies = c("2", "2", "2")), "`frequencies` must be numeric"),
+    list(list(c_sizes = c(1, 1.5)), "`c_sizes` must hold whole numbers >= 0, not 1.5"),
+    list(list(k_sizes = c(-1, 2)), "`k_sizes` must hold whole numbers >= 0, not -1"),
+    list(list(k_sizes = c(1, NA)), "`k_sizes` must hold whole numbers >= 0, not NA"),
+    list(list(c_sizes = c(1, 2, 1)), paste(lengths_differ, "3, 2, 2, 2 entries")),
+    list(list(k_size_weights = 0.5), paste(lengths_differ, "2, 2, 2, 1 entries")),
+    list(list(frequencies = c(2, -1, 2)), "`frequencies` must hold numbers >= 0, not -1"),
+    list(list(frequencies = c(2, NA, 2)), "`frequencies` must hold numbers >= 0, not NA"),
+    list(list(c_size_weights = c(-0.5, 0.5)), "`c_size_weights` must hold numbers >= 0, not -0.5"),
+    list(list(k_size_weights = c(0.5, NaN)), "`k_size_weights` must hold numbers >= 0, not NaN"),
+    list(list(frequencies = c(2, 2)),
+         "`frequencies` has 2 entries; 3 values with `frequency_offset` 0 need 3"),
+    list(list(frequency_offset = 1),
+         "`frequencies` has 3 entries; 3 values with `frequency_offset` 1 need 4"),
+    list(list(values = c(1, 2)), "`values` has 2 entries for 3 values; give one per value"),
+    list(list(ordinal_total = c(1, 2)), "`ordinal_total` must be a single number, not 1, 2"),
+    list(list(interval_min = "0"), "`interval_min` must be a single number, not '0'"),
+    list(list(metric = "interval", values = c(1, NA, 3)),
+         "the interval metric needs finite `values`, not NA"),
+    list(list(metric = "ratio", values = c(-1, 2, 3)),
+         "the ratio metric needs `values` >= 0, not -1"),
+    list(list(metric = "interval", interval_min = 2, interval_max = 2),
+         paste(zero_range, "2 and 2")),
+    list(list(metric = "interval", values = c(5, 5, 5)), paste(zero_range, "5 and 5"))
   )
-  base <- list(n_values = 3, c_sizes = 1, k_sizes = 1, frequencies = c(2, 2, 2),
-               c_size_weights = 1, k_size_weights = 1)
   for (case in cases) {
-    expect_error(do.call(expected_disagreement, utils::modifyList(base, case[[1]])), case[[2]],
-                 info = case[[2]])
+    for (method in c("enumerate", "polynomial")) {
+      arguments <- utils::modifyList(c(base, method = method, progress = TRUE), case[[1]])
+      output <- capture.output(err <- tryCatch(do.call(expected_disagreement, arguments),
+                                               error = identity))
+      expect_s3_class(err, "error")
+      expect_match(conditionMessage(err), case[[2]], fixed = TRUE, label = case[[2]])
+      expect_identical(output, character())
+    }
   }
-  # What only the engine checks still reaches the user as an error.
-  expect_error(expected_disagreement(3, -1, 1, c(2, 2, 2), 1, 1, progress = FALSE))
+})
+
+test_that("the interval range may be 0 while at most one value is in use", {
+  # Only value 2 is in use: every weighted pair compares it with itself.
+  for (method in c("enumerate", "polynomial")) {
+    expect_identical(expected_disagreement(3, 1, 1, c(0, 4, 0), 1, 1, metric = "interval",
+                                           interval_min = 1, interval_max = 1, method = method,
+                                           progress = FALSE), 0)
+  }
+})
+
+test_that("a lower OpenMP thread limit lowers the thread cap, in R and in the engine", {
+  skip_on_cran()
+  skip_if_not_installed("processx")
+  child <- start_r_child(c(
+    "show <- function(expr) cat(tryCatch(expr, error = conditionMessage), sep = '\n')",
+    "show(expected_disagreement(3, 1, 1, c(2, 2, 2), 1, 1, threads = 4, progress = FALSE))",
+    "show(tessary:::calc_svDe_cpp(3, 1, 1, c(2, 2, 2), 0, 1, 1, 'nominal', 6, 2, 2, 1, 3,",
+    "                             c(1, 2, 3), 4L))",
+    "show(expected_disagreement(3, 1, 1, c(2, 2, 2), 1, 1, threads = 3, progress = FALSE))"
+  ), env = c(OMP_THREAD_LIMIT = "3"))
+  on.exit(child$kill())
+  child$wait(20000)
+  expect_identical(child$read_all_output_lines(),
+                   c("`threads` must be a whole number from 0 to 3 (0 = the OpenMP default), not 4",
+                     "n_threads is 4; it must lie in 0..3", "0.8"))
+})
+
+test_that("values near the largest double give the result of the same data at scale 1", {
+  base <- list(n_values = 4, c_sizes = c(1, 1, 2), k_sizes = c(1, 2, 2),
+               frequencies = c(3, 1, 4, 2), c_size_weights = c(0.5, 0.5, 0.2),
+               k_size_weights = c(0.4, 0.3, 0.6), progress = FALSE)
+  huge <- 2^1020
+  cases <- list(
+    list(metric = "interval", values = c(-3, 0.5, 2, 6)),
+    list(metric = "ratio", values = c(0, 0.5, 2, 6)),
+    # Given bounds take the values' scale.
+    list(metric = "interval", values = c(-3, 0.5, 2, 6), interval_min = -4, interval_max = 8)
+  )
+  for (case in cases) {
+    scaled <- case
+    numbers <- setdiff(names(case), "metric")
+    scaled[numbers] <- lapply(case[numbers], `*`, huge)
+    for (method in c("enumerate", "polynomial")) {
+      at_one <- do.call(expected_disagreement, c(base, case, method = method))
+      expect_true(is.finite(at_one))
+      expect_identical(do.call(expected_disagreement, c(base, scaled, method = method)), at_one,
+                       label = paste(method, deparse(case)))
+    }
+  }
+})
+
+test_that("a size above n_values adds nothing under either method", {
+  arguments <- list(n_values = 70, frequencies = rep(2, 70), progress = FALSE)
+  alone <- do.call(expected_disagreement, c(arguments, list(c_sizes = 1, k_sizes = 1,
+                                                               c_size_weights = 1,
+                                                               k_size_weights = 1)))
+  for (method in c("enumerate", "polynomial")) {
+    with_empty_pairs <- do.call(expected_disagreement,
+                                c(arguments, list(c_sizes = c(1, 35, 71), k_sizes = c(1, 71, 35),
+                                                  c_size_weights = c(1, 1, 1),
+                                                  k_size_weights = c(1, 1, 1), method = method)))
+    expect_equal(with_empty_pairs, alone, tolerance = 1e-12, label = method)
+  }
 })

@@ -189,32 +189,7 @@ test_that("widely spread frequencies lose no size pair", {
   }
 })
 
-test_that("input the engine rejects stops with its message", {
-  three_pairs <- function(...) {
-    utils::modifyList(de_case(c_sizes = c(1L, 1L, 1L), k_sizes = c(1L, 1L, 1L),
-                              c_size_weights = c(1, 1, 1), k_size_weights = c(1, 1, 1)),
-                      list(...))
-  }
-  cases <- list(
-    list(three_pairs(metric = "Ordinal", k_sizes = 1L), "Unknown type: Ordinal"),
-    # the shortest of the three vectors is named
-    list(three_pairs(k_sizes = 1:2, c_size_weights = 1), "subscript out of bounds (index 1 >= vector size 1)"),
-    list(three_pairs(k_size_weights = numeric()), "subscript out of bounds (index 0 >= vector size 0)"),
-    # sizes are checked pair by pair, C before K
-    list(three_pairs(c_sizes = c(1L, 1L, -1L), k_sizes = c(1L, -2L, 1L)), "k_sizes[2] is -2; sizes must be 0 or more"),
-    list(three_pairs(c_sizes = c(1L, NA, -1L), k_sizes = c(1L, -2L, 1L)), "c_sizes[2] is NA; sizes must be 0 or more"),
-    list(three_pairs(k_sizes = c(0L, 2L, NA, -4L)), "k_sizes[3] is NA; sizes must be 0 or more"),
-    list(de_case(frequency_offset = -1L), "frequency_offset is -1; it must be 0 or more"),
-    list(de_case(frequency_offset = NA), "frequency_offset is NA; it must be 0 or more"),
-    list(de_case(n_values = 5L, frequency_offset = 2L, frequencies = 1:3, c_sizes = 0L),
-         "frequencies[7] is needed for value 5 with frequency_offset 2, but frequencies has length 3"),
-    list(de_case(metric = "interval", values = 1:2), "values[3] is needed by the interval differences, but values has length 2"),
-    list(de_case(metric = "ratio", values = numeric()), "values[3] is needed by the ratio differences, but values has length 0")
-  )
-  for (case in cases) {
-    expect_error(do.call(de_polynomial, case[[1]]), case[[2]], fixed = TRUE, label = case[[2]])
-    expect_error(engine_de(case[[1]]), case[[2]], fixed = TRUE, label = case[[2]])
-  }
+test_that("what no size pair reads need not be supplied", {
   unread <- list(
     # only (0, 0) and sizes above n_values: no frequency is read
     de_case(metric = "ratio", frequencies = numeric(), values = numeric(),

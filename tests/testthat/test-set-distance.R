@@ -50,3 +50,24 @@ test_that("set distances reject what they cannot measure", {
   )
   for (case in cases) expect_error(do.call(set_distance, case[[1]]), case[[2]], info = case[[2]])
 })
+
+test_that("numbers near the largest double give the distances of the same data at scale 1", {
+  huge <- 2^1020
+  cases <- list(
+    list(1.5, 1, "ratio", c(1, 1.5)),
+    list(c(0, 5), 7, "ratio", c(0, 5, 7)),
+    list(c(-3, 1), c(1, 6), "interval", c(-3, 1, 6)),
+    list(c(-3, 6), 2.5, "interval", c(-3, 2.5, 6))
+  )
+  for (case in cases) {
+    at_one <- set_distance(case[[1]], case[[2]], case[[3]], levels = case[[4]])
+    expect_identical(set_distance(case[[1]] * huge, case[[2]] * huge, case[[3]],
+                                  levels = case[[4]] * huge), at_one, label = deparse(case))
+  }
+  expect_equal(set_distance(1.5e308, 1e308, "ratio"), 0.04)
+  expect_equal(set_distance(-1e308, c(-1e308, 1e308), "interval"), 1 / 3)
+  # set_alpha() takes its values from the same scale.
+  ratings <- textbook_ratings
+  expect_identical(quiet_alpha(ratings * huge, "interval")$alpha,
+                   quiet_alpha(ratings, "interval")$alpha)
+})
