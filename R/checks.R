@@ -132,10 +132,3 @@ check_numeric <- function(arguments) {
     }
   }
 }
-
-# match.arg() on one string, with an error that names the argument `name`.
-match_choice <- function(arg, choices, name) {
-  tryCatch(match.arg(arg, choices), error = function(error) {
-    abort("`%s` must be one of %s, not %s", name, quote_all(choices), show_value(arg))
-  })
-}

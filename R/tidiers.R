@@ -7,9 +7,14 @@
 #' both generics.
 #'
 #' @param x A "set_alpha" object from [set_alpha()].
-#' @param what Which table `tidy()` gives: "alpha", the coefficient.
+#' @param what Which table `tidy()` gives: "alpha", the coefficient;
+#'   "categories", the agreement on each category ([category_agreement()]);
+#'   "coders", the agreement of each coder ([coder_agreement()]). Unique
+#'   abbreviations are accepted.
 #' @param ... Unused.
-#' @return A data frame with one row. `tidy()`: `metric`, `estimate` (alpha),
+#' @return A data frame. `tidy()` with "categories" or "coders" gives the
+#'   diagnostic's table, one row per category or coder; otherwise one row.
+#'   `tidy()`: `metric`, `estimate` (alpha),
 #'   `conf.low` and `conf.high` (the bootstrap percentile interval) and
 #'   `conf.level`; the last three are `NA` without a bootstrap. `glance()`:
 #'   `observed` and `expected` (the disagreements), `units`,
@@ -23,6 +28,7 @@
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic",
 #'                  empty = "none", boot = 200, seed = 1, progress = FALSE)
 #' tidy(fit)
+#' tidy(fit, "categories")
 #' glance(fit)
 NULL
 
@@ -37,8 +43,10 @@ generics::glance
 #' @rdname set_alpha-tidiers
 #' @export
 tidy.set_alpha <- function(x, what = "alpha", ...) {
-  switch(match_choice(what, "alpha", "what"),
-    alpha = tidy_alpha(x))
+  switch(match_choice(what, c("alpha", "categories", "coders"), "what"),
+    alpha = tidy_alpha(x),
+    categories = category_agreement(x),
+    coders = coder_agreement(x))
 }
 
 #' @rdname set_alpha-tidiers

@@ -7,12 +7,12 @@
 category_agreement(fit)
 }
 \arguments{
-\item{fit}{A "set_alpha" object from [set_alpha()].}
+\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 }
 \value{
 A data frame with one row per category, in the order of the
-  levels: `category`; `sets`, the number of pairable sets that hold it;
-  `alpha`; `share`; and with a bootstrap `conf.low` and `conf.high`.
+levels: \code{category}; \code{sets}, the number of pairable sets that hold it;
+\code{alpha}; \code{share}; and with a bootstrap \code{conf.low} and \code{conf.high}.
 }
 \description{
 Tells which categories the coders agree on and which they do not: for each
@@ -21,13 +21,13 @@ of the observed disagreement falls on it.
 }
 \section{Alpha of a category}{
 
-`alpha` is the nominal alpha of the binary coding that gives each pairable
+\code{alpha} is the nominal alpha of the binary coding that gives each pairable
 set a 1 when it holds the category and a 0 when it does not, over the same
-pairable sets as `fit`, whatever the metric of `fit`. With `k` of the `m`
-sets of a unit holding the category and `f` of all `N` pairable sets, its
-observed disagreement is the sum over units of `2 k (m - k) / (m - 1)`,
-divided by `N`, and its expected disagreement `2 f (N - f) / (N (N - 1))`.
-It is `NA` for a category that never varies: one that every pairable set
+pairable sets as \code{fit}, whatever the metric of \code{fit}. With \code{k} of the \code{m}
+sets of a unit holding the category and \code{f} of all \code{N} pairable sets, its
+observed disagreement is the sum over units of \verb{2 k (m - k) / (m - 1)},
+divided by \code{N}, and its expected disagreement \verb{2 f (N - f) / (N (N - 1))}.
+It is \code{NA} for a category that never varies: one that every pairable set
 holds, or none.
 }
 
@@ -35,20 +35,20 @@ holds, or none.
 
 The distance between two sets S and T is a sum over their unmatched values,
 the values of one set that the other set lacks: each unmatched value adds
-its mean difference from the values of the other set, divided by `|S| +
-|T|`. Under the nominal metric every unmatched value adds `1 / (|S| +
-|T|)`; when the other set is empty, the distance 1 is split evenly over the
+its mean difference from the values of the other set, divided by \verb{|S| + |T|}. Under the nominal metric every unmatched value adds \verb{1 / (|S| + |T|)}; when the other set is empty, the distance 1 is split evenly over the
 values of the non-empty set. The observed disagreement, a weighted sum of
 set distances, thus splits exactly over the categories for every metric:
-`share` is the part that falls on each category, and the shares add up to
-1. They are `NA` when there is no observed disagreement to split.
+\code{share} is the part that falls on each category, and the shares add up to
+\enumerate{
+\item They are \code{NA} when there is no observed disagreement to split.
+}
 }
 
 \section{Bootstrap}{
 
-When `fit` was computed with `boot > 0`, `conf.low` and `conf.high` give
+When \code{fit} was computed with \code{boot > 0}, \code{conf.low} and \code{conf.high} give
 the percentile interval of each category's alpha at the level of the fit's
-interval, over the same resampled units as the bootstrap of `fit`: the
+interval, over the same resampled units as the bootstrap of \code{fit}: the
 draws are replayed from the state of the random number generator that the
 fit keeps, and the session's random number stream is left alone.
 Replicates in which the category does not vary are left out.

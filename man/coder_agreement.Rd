@@ -7,33 +7,32 @@
 coder_agreement(fit, pairs = FALSE)
 }
 \arguments{
-\item{fit}{A "set_alpha" object from [set_alpha()].}
+\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 
-\item{pairs}{`FALSE` (default) for one row per coder, `TRUE` for one row
+\item{pairs}{\code{FALSE} (default) for one row per coder, \code{TRUE} for one row
 per pair of coders.}
 }
 \value{
-A data frame. With `pairs = FALSE`, one row per coder: `coder`;
-  `units`, the number of pairable units it coded; `distance`, the mean set
-  distance ([set_distance()]) between its sets and the other coders' sets
-  of the same units (`NA` for a coder without pairable units); and
-  `alpha_without`, alpha of the study without the coder. With `pairs =
-  TRUE`, one row per pair of coders: `coder1`, `coder2`, `units` (the number
-  of units both coded) and `alpha` (alpha of the two coders alone).
+A data frame. With \code{pairs = FALSE}, one row per coder: \code{coder};
+\code{units}, the number of pairable units it coded; \code{distance}, the mean set
+distance (\code{\link[=set_distance]{set_distance()}}) between its sets and the other coders' sets
+of the same units (\code{NA} for a coder without pairable units); and
+\code{alpha_without}, alpha of the study without the coder. With \code{pairs = TRUE}, one row per pair of coders: \code{coder1}, \code{coder2}, \code{units} (the number
+of units both coded) and \code{alpha} (alpha of the two coders alone).
 }
 \description{
 Tells which coders disagree with the rest: for each coder, how far its
 sets are from the other coders' sets of the same units and what alpha the
-study would have without it; with `pairs = TRUE`, the alpha of every two
+study would have without it; with \code{pairs = TRUE}, the alpha of every two
 coders alone.
 }
 \details{
 Alpha without a coder, and of two coders alone, is computed as
-[set_alpha()] would compute it on the data of the other coders, or of the
+\code{\link[=set_alpha]{set_alpha()}} would compute it on the data of the other coders, or of the
 two coders, with the same levels, metric and method: the category
 frequencies, the set sizes and with them the ordinal and interval
 differences and the expected disagreement come from the sets that remain.
-A unit left with fewer than two sets drops out. Alpha is `NA` where it is
+A unit left with fewer than two sets drops out. Alpha is \code{NA} where it is
 undefined: fewer than two pairable sets remain, or the sets that remain do
 not vary.
 }

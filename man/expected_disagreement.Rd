@@ -26,45 +26,45 @@ expected_disagreement(
 }
 \arguments{
 \item{n_values}{Number of values n, a whole number; the sets are subsets of
-`1..n_values`.}
+\verb{1..n_values}.}
 
 \item{c_sizes, k_sizes}{The sizes |C| and |K| of each size pair: whole
-numbers >= 0. A size above `n_values` leaves the size pair without pairs.}
+numbers >= 0. A size above \code{n_values} leaves the size pair without pairs.}
 
 \item{frequencies}{Value frequencies, numbers >= 0: value v has the weight
-frequency `frequencies[frequency_offset + v]`; the ordinal difference
-reads `frequencies[v]`. At least `frequency_offset + n_values` entries.}
+frequency \code{frequencies[frequency_offset + v]}; the ordinal difference
+reads \code{frequencies[v]}. At least \code{frequency_offset + n_values} entries.}
 
 \item{c_size_weights, k_size_weights}{The two weights of each size pair,
-numbers >= 0. `c_sizes`, `k_sizes` and the two weights have one entry per
+numbers >= 0. \code{c_sizes}, \code{k_sizes} and the two weights have one entry per
 size pair each.}
 
 \item{metric}{One of "nominal", "ordinal", "interval" or "ratio".}
 
 \item{values}{The number each value stands for, one per value (read by the
 interval and ratio metrics, which need finite numbers, and the ratio metric
-numbers >= 0); defaults to `1..n_values`.}
+numbers >= 0); defaults to \verb{1..n_values}.}
 
-\item{frequency_offset}{Offset into `frequencies` of the weight frequencies,
+\item{frequency_offset}{Offset into \code{frequencies} of the weight frequencies,
 a whole number.}
 
 \item{ordinal_total, ordinal_first, ordinal_last}{The ordinal normaliser's
 total frequency and the frequencies of the first and last value, each a
-single number. `NULL` (default): `sum(frequencies[1:n_values])`,
-`frequencies[1]` and `frequencies[n_values]`, which make the first and
+single number. \code{NULL} (default): \code{sum(frequencies[1:n_values])},
+\code{frequencies[1]} and \code{frequencies[n_values]}, which make the first and
 last value differ by 1.}
 
 \item{interval_min, interval_max}{The range of the interval metric, each a
 single number; once two values have a weight frequency above 0,
-`interval_max` must be above `interval_min`. `NULL` (default): the
-smallest and largest of the `values` whose weight frequency is above 0.}
+\code{interval_max} must be above \code{interval_min}. \code{NULL} (default): the
+smallest and largest of the \code{values} whose weight frequency is above 0.}
 
 \item{threads}{Number of threads for enumeration, at most 1024 (or the
-OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 (default)
+OpenMP thread limit, \code{OMP_THREAD_LIMIT}, where that is lower); 0 (default)
 leaves it to the OpenMP default.}
 
 \item{progress}{Whether to show progress lines (default: in interactive
-sessions). Nothing is printed when `FALSE`.}
+sessions). Nothing is printed when \code{FALSE}.}
 
 \item{method}{"auto" (default), "enumerate" or "polynomial"; see Details.}
 }
@@ -73,8 +73,8 @@ The expected disagreement, a number.
 }
 \description{
 The disagreement expected by chance: the weighted mean of the set distance
-(see [set_distance()]) over all pairs of a `c`-subset C and a `k`-subset K
-of the values `1..n_values`, combined over size pairs (c, k). [set_alpha()]
+(see \code{\link[=set_distance]{set_distance()}}) over all pairs of a \code{c}-subset C and a \code{k}-subset K
+of the values \verb{1..n_values}, combined over size pairs (c, k). \code{\link[=set_alpha]{set_alpha()}}
 calls it with the counts of the data; call it directly to study the
 expected disagreement of hypothetical frequencies.
 }
@@ -82,19 +82,18 @@ expected disagreement of hypothetical frequencies.
 For each size pair i, every C-K pair is weighted by the product of the
 frequencies of the values of C and of the values that K has and C lacks,
 times the frequency less one of each value they share. The weighted mean
-distance E(i) adds `c_size_weights[i] * k_size_weights[i] * E(i)` to the
-result, twice when `c_sizes[i] != k_sizes[i]` (the pair stands for (c, k)
+distance E(i) adds \code{c_size_weights[i] * k_size_weights[i] * E(i)} to the
+result, twice when \code{c_sizes[i] != k_sizes[i]} (the pair stands for (c, k)
 and (k, c)); a size pair in which every weight is 0 adds 0.
 
-With `method = "enumerate"` a native engine visits every C-K pair, on
-`threads` threads. With `"polynomial"` the same sums are formed exactly by
-polynomial arithmetic over the values, in time polynomial in `n_values`
-(results agree with enumeration up to rounding). `"auto"` enumerates when
-there are at most 1e7 C-K pairs in all, `sum(choose(n_values, c_sizes) *
-choose(n_values, k_sizes))`, and uses the polynomial method otherwise.
+With \code{method = "enumerate"} a native engine visits every C-K pair, on
+\code{threads} threads. With \code{"polynomial"} the same sums are formed exactly by
+polynomial arithmetic over the values, in time polynomial in \code{n_values}
+(results agree with enumeration up to rounding). \code{"auto"} enumerates when
+there are at most 1e7 C-K pairs in all, \code{sum(choose(n_values, c_sizes) * choose(n_values, k_sizes))}, and uses the polynomial method otherwise.
 Either method can be interrupted.
 
-The arguments are checked before any work. The `values` (and interval
+The arguments are checked before any work. The \code{values} (and interval
 bounds) may be numbers of any size: where their differences or sums would
 overflow, they are first divided by a power of two, which changes no
 difference of the metrics.
@@ -109,5 +108,5 @@ expected_disagreement(
   metric = "ordinal", progress = FALSE)
 }
 \seealso{
-[set_alpha()], which derives all arguments from coding data.
+\code{\link[=set_alpha]{set_alpha()}}, which derives all arguments from coding data.
 }

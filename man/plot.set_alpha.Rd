@@ -7,39 +7,39 @@
 \method{plot}{set_alpha}(x, type = "bootstrap", ...)
 }
 \arguments{
-\item{x}{A "set_alpha" object from [set_alpha()].}
+\item{x}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 
 \item{type}{"bootstrap" (default), "categories" or "coders", or a unique
 beginning of one.}
 
-\item{...}{`main` (the title) and `xlab` (the label of the x axis) for all
-types. With "bootstrap" also `xlim` (the range of the x axis; by default
+\item{...}{\code{main} (the title) and \code{xlab} (the label of the x axis) for all
+types. With "bootstrap" also \code{xlim} (the range of the x axis; by default
 wide enough for the replicates and all marks) and further arguments for
-[graphics::hist()], such as `breaks` or `col`; with "categories" further
-arguments for [graphics::points()], such as `pch` or `col`; with "coders"
-further arguments for [graphics::text()], such as `cex`.}
+\code{\link[graphics:hist]{graphics::hist()}}, such as \code{breaks} or \code{col}; with "categories" further
+arguments for \code{\link[graphics:points]{graphics::points()}}, such as \code{pch} or \code{col}; with "coders"
+further arguments for \code{\link[graphics:text]{graphics::text()}}, such as \code{cex}.}
 }
 \value{
-`x`, invisibly.
+\code{x}, invisibly.
 }
 \description{
-Draws one of three pictures of a fit, chosen by `type`:
+Draws one of three pictures of a fit, chosen by \code{type}:
 \describe{
-  \item{"bootstrap" (default)}{a histogram of the bootstrap replicates of
-    alpha (see the Bootstrap section of [set_alpha()]) with the estimate
-    (solid line), the bounds of the bootstrap interval (dashed) and the
-    thresholds 0.667 and 0.8 (dotted) marked. Undefined replicates are left
-    out; their number is given below the title. Needs a fit computed with
-    `boot > 0`.}
-  \item{"categories"}{the alpha of each category ([category_agreement()])
-    as a dot chart, the weakest category on top, with its bootstrap interval
-    when the fit has a bootstrap, the alpha of the whole study (solid line)
-    and the thresholds (dotted). Categories that never vary have no alpha
-    and are left out; their number is given below the title.}
-  \item{"coders"}{the alpha of every two coders alone
-    ([coder_agreement()] with `pairs = TRUE`) as a heat map, from red (low)
-    to blue (high), with the value written in each cell; a pair of coders
-    without alpha is left blank.}
+\item{"bootstrap" (default)}{a histogram of the bootstrap replicates of
+alpha (see the Bootstrap section of \code{\link[=set_alpha]{set_alpha()}}) with the estimate
+(solid line), the bounds of the bootstrap interval (dashed) and the
+thresholds 0.667 and 0.8 (dotted) marked. Undefined replicates are left
+out; their number is given below the title. Needs a fit computed with
+\code{boot > 0}.}
+\item{"categories"}{the alpha of each category (\code{\link[=category_agreement]{category_agreement()}})
+as a dot chart, the weakest category on top, with its bootstrap interval
+when the fit has a bootstrap, the alpha of the whole study (solid line)
+and the thresholds (dotted). Categories that never vary have no alpha
+and are left out; their number is given below the title.}
+\item{"coders"}{the alpha of every two coders alone
+(\code{\link[=coder_agreement]{coder_agreement()}} with \code{pairs = TRUE}) as a heat map, from red (low)
+to blue (high), with the value written in each cell; a pair of coders
+without alpha is left blank.}
 }
 }
 \examples{

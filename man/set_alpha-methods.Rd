@@ -14,8 +14,8 @@
 \method{print}{summary.set_alpha}(x, digits = 4, ...)
 }
 \arguments{
-\item{x, object}{A "set_alpha" object from [set_alpha()], or for
-`print.summary.set_alpha()` its summary.}
+\item{x, object}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}, or for
+\code{print.summary.set_alpha()} its summary.}
 
 \item{digits}{Decimal places of the coefficient and disagreements: a whole
 number from 0 to 15.}
@@ -23,21 +23,21 @@ number from 0 to 15.}
 \item{...}{Unused.}
 }
 \value{
-`print()` returns `x` invisibly; `summary()` returns an object of
-  class "summary.set_alpha": the "set_alpha" list, with `sizes` and
-  `frequencies` as data frames and `proportion` columns added, and the data
-  frames `weakest_categories` (`category`, `alpha`: up to three categories
-  of lowest alpha) and `coder_removal` (`coder`, `alpha_without`: the coder
-  whose removal raises alpha most, no row when no removal raises it).
+\code{print()} returns \code{x} invisibly; \code{summary()} returns an object of
+class "summary.set_alpha": the "set_alpha" list, with \code{sizes} and
+\code{frequencies} as data frames and \code{proportion} columns added, and the data
+frames \code{weakest_categories} (\code{category}, \code{alpha}: up to three categories
+of lowest alpha) and \code{coder_removal} (\code{coder}, \code{alpha_without}: the coder
+whose removal raises alpha most, no row when no removal raises it).
 }
 \description{
-`print()` shows the coefficient with its two disagreements and the size of
+\code{print()} shows the coefficient with its two disagreements and the size of
 the data, and after a bootstrap the interval, the shares of the replicates
-below 0.667 and 0.8 and the number of undefined replicates; `summary()`
+below 0.667 and 0.8 and the number of undefined replicates; \code{summary()}
 adds the distribution of set sizes, how often each category was used, and
 where the coders disagree: the three categories of lowest alpha
-([category_agreement()]) and the coder whose removal raises alpha most
-([coder_agreement()]).
+(\code{\link[=category_agreement]{category_agreement()}}) and the coder whose removal raises alpha most
+(\code{\link[=coder_agreement]{coder_agreement()}}).
 }
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")

@@ -17,38 +17,38 @@
 \method{as.data.frame}{set_alpha}(x, row.names = NULL, optional = FALSE, ...)
 }
 \arguments{
-\item{object, x}{A "set_alpha" object from [set_alpha()].}
+\item{object, x}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 
 \item{parm}{The parameter: "alpha" or 1, the only one; all (that is,
 alpha) when left out.}
 
 \item{level}{The level of the interval, between 0 and 1; by default the
-`conf_level` of the fit.}
+\code{conf_level} of the fit.}
 
 \item{row.names, optional, ...}{Unused.}
 }
 \value{
-`coef()`: the named number `c(alpha = ...)`. `confint()`: a 1 x 2
-  matrix with row name "alpha" and the bounds in columns named by their
-  percentages, as [stats::confint()] names them. `nobs()`: an integer.
-  `as.data.frame()`: with a bootstrap, a data frame with one row per
-  replicate and the columns `replicate` (its number) and `alpha` (`NA`
-  where undefined); without, the one-row data frame of
-  [tidy()][tidy.set_alpha].
+\code{coef()}: the named number \code{c(alpha = ...)}. \code{confint()}: a 1 x 2
+matrix with row name "alpha" and the bounds in columns named by their
+percentages, as \code{\link[stats:confint]{stats::confint()}} names them. \code{nobs()}: an integer.
+\code{as.data.frame()}: with a bootstrap, a data frame with one row per
+replicate and the columns \code{replicate} (its number) and \code{alpha} (\code{NA}
+where undefined); without, the one-row data frame of
+\link[=tidy.set_alpha]{tidy()}.
 }
 \description{
 The methods of the standard generics for a "set_alpha" object:
-`coef()` gives the coefficient, `confint()` its bootstrap percentile
-interval at any level, `nobs()` the number of pairable units (units coded
+\code{coef()} gives the coefficient, \code{confint()} its bootstrap percentile
+interval at any level, \code{nobs()} the number of pairable units (units coded
 by at least two coders, the ones alpha is computed from) and
-`as.data.frame()` the bootstrap replicates. [tidy()][tidy.set_alpha] and
-[glance()][glance.set_alpha] give the result as data frames.
+\code{as.data.frame()} the bootstrap replicates. \link[=tidy.set_alpha]{tidy()} and
+\link[=glance.set_alpha]{glance()} give the result as data frames.
 }
 \details{
-`confint()` recomputes the interval from the stored replicates, leaving
-out the undefined ones as [set_alpha()] does, so that at the level of the
-fit it equals `fit$bootstrap$interval`. Without a bootstrap there is no
-interval: compute the fit with `boot = 1000`, for instance.
+\code{confint()} recomputes the interval from the stored replicates, leaving
+out the undefined ones as \code{\link[=set_alpha]{set_alpha()}} does, so that at the level of the
+fit it equals \code{fit$bootstrap$interval}. Without a bootstrap there is no
+interval: compute the fit with \code{boot = 1000}, for instance.
 }
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic",

@@ -11,26 +11,31 @@
 \method{glance}{set_alpha}(x, ...)
 }
 \arguments{
-\item{x}{A "set_alpha" object from [set_alpha()].}
+\item{x}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 
-\item{what}{Which table `tidy()` gives: "alpha", the coefficient.}
+\item{what}{Which table \code{tidy()} gives: "alpha", the coefficient;
+"categories", the agreement on each category (\code{\link[=category_agreement]{category_agreement()}});
+"coders", the agreement of each coder (\code{\link[=coder_agreement]{coder_agreement()}}). Unique
+abbreviations are accepted.}
 
 \item{...}{Unused.}
 }
 \value{
-A data frame with one row. `tidy()`: `metric`, `estimate` (alpha),
-  `conf.low` and `conf.high` (the bootstrap percentile interval) and
-  `conf.level`; the last three are `NA` without a bootstrap. `glance()`:
-  `observed` and `expected` (the disagreements), `units`,
-  `pairable.units` (coded by at least two coders), `coders`,
-  `pairable.sets`, `categories`, `method` (how the expected disagreement
-  was computed: "enumerate" or "polynomial") and `replicates` (the number of
-  bootstrap replicates, 0 without a bootstrap).
+A data frame. \code{tidy()} with "categories" or "coders" gives the
+diagnostic's table, one row per category or coder; otherwise one row.
+\code{tidy()}: \code{metric}, \code{estimate} (alpha),
+\code{conf.low} and \code{conf.high} (the bootstrap percentile interval) and
+\code{conf.level}; the last three are \code{NA} without a bootstrap. \code{glance()}:
+\code{observed} and \code{expected} (the disagreements), \code{units},
+\code{pairable.units} (coded by at least two coders), \code{coders},
+\code{pairable.sets}, \code{categories}, \code{method} (how the expected disagreement
+was computed: "enumerate" or "polynomial") and \code{replicates} (the number of
+bootstrap replicates, 0 without a bootstrap).
 }
 \description{
-Methods for the [generics::tidy()] and [generics::glance()] generics, for
-tables of results: `tidy()` gives the coefficient with its bootstrap
-interval, `glance()` the study and the computation behind it, both as one
+Methods for the \code{\link[generics:tidy]{generics::tidy()}} and \code{\link[generics:glance]{generics::glance()}} generics, for
+tables of results: \code{tidy()} gives the coefficient with its bootstrap
+interval, \code{glance()} the study and the computation behind it, both as one
 row. They work whether or not tessary is attached, and tessary re-exports
 both generics.
 }
@@ -38,8 +43,9 @@ both generics.
 fit <- set_alpha(news_topics, unit = "article", value = "topic",
                  empty = "none", boot = 200, seed = 1, progress = FALSE)
 tidy(fit)
+tidy(fit, "categories")
 glance(fit)
 }
 \seealso{
-[confint()][confint.set_alpha] for intervals at other levels.
+\link[=confint.set_alpha]{confint()} for intervals at other levels.
 }

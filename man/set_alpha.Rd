@@ -30,28 +30,28 @@ unique beginning of one, such as "int".}
 
 \item{unit, coder, value}{Column names of the unit, the coder and the
 category in a long data frame. In a wide data frame, the column named by
-`unit` labels the units (by `coder`, the coders, when they are rows).}
+\code{unit} labels the units (by \code{coder}, the coders, when they are rows).}
 
 \item{levels}{Optional: all categories, in order.}
 
 \item{sep}{The separator of the categories in the string cells of a
-matrix or wide data frame. Spaces around categories are dropped. `NULL`
+matrix or wide data frame. Spaces around categories are dropped. \code{NULL}
 keeps each cell whole as one category, for labels that contain ";".}
 
-\item{empty}{`NULL` (default), or the labels that stand for the empty set,
-such as "none". With `NA` among them, every `NA` is the empty set rather
+\item{empty}{\code{NULL} (default), or the labels that stand for the empty set,
+such as "none". With \code{NA} among them, every \code{NA} is the empty set rather
 than not coded. These labels are not categories and are left out of the
 levels.}
 
 \item{coders_in}{For a matrix or a wide data frame: "rows" when each row
-holds the codings of one coder, "columns" when each column does. `NULL`
+holds the codings of one coder, "columns" when each column does. \code{NULL}
 (default) means rows for a matrix and columns for a data frame.}
 
 \item{method}{How the expected disagreement is computed: "auto"
-(default), "enumerate" or "polynomial"; see [expected_disagreement()].}
+(default), "enumerate" or "polynomial"; see \code{\link[=expected_disagreement]{expected_disagreement()}}.}
 
 \item{threads}{Number of threads for enumeration, at most 1024 (or the
-OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 (default)
+OpenMP thread limit, \code{OMP_THREAD_LIMIT}, where that is lower); 0 (default)
 leaves it to the OpenMP default.}
 
 \item{boot}{Number of bootstrap replicates; 0 (default) for none. See
@@ -59,10 +59,10 @@ Bootstrap.}
 
 \item{conf_level}{Level of the bootstrap interval, between 0 and 1.}
 
-\item{seed}{`NULL` (default), or a whole number that seeds the resampling.
+\item{seed}{\code{NULL} (default), or a whole number that seeds the resampling.
 The seed is used for the resampling alone: the random number stream of
-the session is restored afterwards. With `NULL` the resampling draws from
-the session's stream, so that [set.seed()] makes it reproducible.}
+the session is restored afterwards. With \code{NULL} the resampling draws from
+the session's stream, so that \code{\link[=set.seed]{set.seed()}} makes it reproducible.}
 
 \item{progress}{Whether to show the progress of the expected disagreement
 and a progress bar over the bootstrap replicates (default: in
@@ -70,98 +70,98 @@ interactive sessions).}
 }
 \value{
 An object of class "set_alpha", a list with
-  \item{alpha}{the coefficient; `NA`, with a warning, when the expected
-    disagreement is 0;}
-  \item{observed, expected}{the observed and expected disagreement;}
-  \item{metric, method, threads}{the metric, the method actually used for
-    the expected disagreement ("enumerate" or "polynomial") and the number
-    of threads asked for;}
-  \item{units, pairable_units, coders, pairable_sets, values}{the numbers of
-    units, of units coded by two or more coders, of coders, of sets of
-    pairable units and of categories;}
-  \item{empty_sets, missing}{the number of codings that are the empty set
-    (over all sets, pairable or not) and of unit-coder cells not coded;}
-  \item{sizes}{the number of pairable sets of each size, named by size;}
-  \item{frequencies}{the number of pairable sets that hold each category,
-    named by category;}
-  \item{levels}{the categories in order;}
-  \item{bootstrap}{`NULL` without a bootstrap, else a list with
-    `replicates` (alpha of each replicate, `NA` where undefined),
-    `undefined` (their number), `conf_level`, `interval` (lower and upper
-    bound), `below` (the shares of the defined replicates below 0.667 and
-    0.8, named by threshold), `units` (the number of units resampled),
-    `seed` and `random_state` (the state of the random number generator
-    when the resampling began, from which [category_agreement()] draws the
-    same units again);}
-  \item{unit_disagreement}{the disagreement of each pairable unit, named by
-    unit (see [unit_disagreement()]);}
-  \item{study}{the coding data as parsed, from which the diagnostics
-    recompute.}
-  Use [summary()] for a fuller report.
+\item{alpha}{the coefficient; \code{NA}, with a warning, when the expected
+disagreement is 0;}
+\item{observed, expected}{the observed and expected disagreement;}
+\item{metric, method, threads}{the metric, the method actually used for
+the expected disagreement ("enumerate" or "polynomial") and the number
+of threads asked for;}
+\item{units, pairable_units, coders, pairable_sets, values}{the numbers of
+units, of units coded by two or more coders, of coders, of sets of
+pairable units and of categories;}
+\item{empty_sets, missing}{the number of codings that are the empty set
+(over all sets, pairable or not) and of unit-coder cells not coded;}
+\item{sizes}{the number of pairable sets of each size, named by size;}
+\item{frequencies}{the number of pairable sets that hold each category,
+named by category;}
+\item{levels}{the categories in order;}
+\item{bootstrap}{\code{NULL} without a bootstrap, else a list with
+\code{replicates} (alpha of each replicate, \code{NA} where undefined),
+\code{undefined} (their number), \code{conf_level}, \code{interval} (lower and upper
+bound), \code{below} (the shares of the defined replicates below 0.667 and
+0.8, named by threshold), \code{units} (the number of units resampled),
+\code{seed} and \code{random_state} (the state of the random number generator
+when the resampling began, from which \code{\link[=category_agreement]{category_agreement()}} draws the
+same units again);}
+\item{unit_disagreement}{the disagreement of each pairable unit, named by
+unit (see \code{\link[=unit_disagreement]{unit_disagreement()}});}
+\item{study}{the coding data as parsed, from which the diagnostics
+recompute.}
+Use \code{\link[=summary]{summary()}} for a fuller report.
 }
 \description{
-Computes how well coders agree when each coder may give each unit a *set*
+Computes how well coders agree when each coder may give each unit a \emph{set}
 of categories (for instance all topics of a news article), not just one.
-`alpha = 1 - observed / expected`: 1 is perfect agreement, 0 agreement at
+\code{alpha = 1 - observed / expected}: 1 is perfect agreement, 0 agreement at
 chance level. When every set holds exactly one category, alpha equals the
 classical (single-valued) alpha for the same metric.
 }
 \section{Input}{
 
-`data` comes in one of three forms.
+\code{data} comes in one of three forms.
 \describe{
-  \item{Long data frame}{One row per unit, coder and category, in the
-    columns named by `unit`, `coder` and `value`: a coder who gave a unit
-    two categories has two rows for it.}
-  \item{Matrix}{A coders x units matrix (`coders_in = "columns"` for units
-    x coders). Each cell holds the set of one unit and coder: a number, or
-    a string that lists the categories separated by `sep`, so that `"2;5"`
-    is the set \{2, 5\}. Row and column names label the coders and units;
-    without them, their positions do.}
-  \item{Wide data frame}{A data frame without the long form's columns: one
-    row per unit and one column per coder (`coders_in = "rows"` for one
-    row per coder). A column named by `unit` labels the units and is not a
-    coder; without it, the row names do. The cells follow the matrix rules;
-    the levels of factor columns give the categories and their order.}
+\item{Long data frame}{One row per unit, coder and category, in the
+columns named by \code{unit}, \code{coder} and \code{value}: a coder who gave a unit
+two categories has two rows for it.}
+\item{Matrix}{A coders x units matrix (\code{coders_in = "columns"} for units
+x coders). Each cell holds the set of one unit and coder: a number, or
+a string that lists the categories separated by \code{sep}, so that \code{"2;5"}
+is the set \{2, 5\}. Row and column names label the coders and units;
+without them, their positions do.}
+\item{Wide data frame}{A data frame without the long form's columns: one
+row per unit and one column per coder (\code{coders_in = "rows"} for one
+row per coder). A column named by \code{unit} labels the units and is not a
+coder; without it, the row names do. The cells follow the matrix rules;
+the levels of factor columns give the categories and their order.}
 }
-`NA` (and `NaN`) means "not coded", in every form: an `NA` cell, or a unit
-and coder whose only rows have the category `NA`, is missing, and `NA`
+\code{NA} (and \code{NaN}) means "not coded", in every form: an \code{NA} cell, or a unit
+and coder whose only rows have the category \code{NA}, is missing, and \code{NA}
 rows beside categories are dropped. The empty set (none of the categories
-applies) is said explicitly: by a label named in `empty`, such as
-`empty = "none"`, or by the cell `""` of a character table. For data that
-write the empty set as `NA`, `empty = NA` reads every `NA` as the empty set
+applies) is said explicitly: by a label named in \code{empty}, such as
+\code{empty = "none"}, or by the cell \code{""} of a character table. For data that
+write the empty set as \code{NA}, \code{empty = NA} reads every \code{NA} as the empty set
 instead. A unit and coder with both an empty label and categories is an
 error. A category given twice in one cell counts once; a long data frame
 must not repeat a row.
 
 Units, coders and numeric categories are told apart by their exact values
 (0.1 + 0.2 is not 0.3). Units and coders are sorted: numbers by value,
-strings as [sort()] does, factors by their levels.
+strings as \code{\link[=sort]{sort()}} does, factors by their levels.
 
 Only units coded by at least two coders count ("pairable"). The
 categories are mapped to the values of the metric as follows:
 \describe{
-  \item{nominal}{any labels; their order does not matter.}
-  \item{ordinal}{the order of `levels`, of an ordered factor's levels, or
-    of numeric categories.}
-  \item{interval, ratio}{the categories must be numbers (ratio: >= 0).}
+\item{nominal}{any labels; their order does not matter.}
+\item{ordinal}{the order of \code{levels}, of an ordered factor's levels, or
+of numeric categories.}
+\item{interval, ratio}{the categories must be numbers (ratio: >= 0).}
 }
-`levels` lists every category in order; categories that are never used
+\code{levels} lists every category in order; categories that are never used
 are allowed and count with frequency 0.
 }
 
 \section{Computation}{
 
-The observed disagreement averages the distance ([set_distance()]) between
+The observed disagreement averages the distance (\code{\link[=set_distance]{set_distance()}}) between
 the sets of every two coders of a unit; the expected disagreement
-([expected_disagreement()]) is the mean distance between random sets drawn
+(\code{\link[=expected_disagreement]{expected_disagreement()}}) is the mean distance between random sets drawn
 with the sizes and category frequencies of the data. Both use the value
 frequencies over the sets of pairable units.
 }
 
 \section{Bootstrap}{
 
-With `boot = B`, the pairable units are resampled with replacement `B`
+With \code{boot = B}, the pairable units are resampled with replacement \code{B}
 times (units coded by fewer than two coders add nothing to alpha and are
 not resampled). Each replicate recomputes both disagreements from its own
 sets: its category frequencies and set sizes, and with them the ordinal and
@@ -171,7 +171,7 @@ an expected disagreement of 0 and no alpha: such replicates are counted as
 undefined and left out of the interval and the shares. The interval is the
 percentile interval of the defined replicates; the shares below 0.667 and
 0.8 tell how often the coefficient fell short of the common thresholds for
-tentative and for reliable coding. [plot()][plot.set_alpha] draws their
+tentative and for reliable coding. \link[=plot.set_alpha]{plot()} draws their
 distribution.
 }
 
@@ -202,7 +202,7 @@ fit$bootstrap$interval
 plot(fit)
 }
 \seealso{
-[news_topics] for an example study; [category_agreement()],
-  [coder_agreement()], [unit_disagreement()] and [coincidences()] for where
-  the coders disagree.
+\link{news_topics} for an example study; \code{\link[=category_agreement]{category_agreement()}},
+\code{\link[=coder_agreement]{coder_agreement()}}, \code{\link[=unit_disagreement]{unit_disagreement()}} and \code{\link[=coincidences]{coincidences()}} for where
+the coders disagree.
 }

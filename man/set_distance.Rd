@@ -13,13 +13,13 @@ factors). Repeats are collapsed; an empty vector is the empty set.}
 \item{metric}{One of "nominal", "ordinal", "interval" or "ratio".}
 
 \item{levels}{All categories, in order (numbers for interval and ratio).
-Defaults to the names of `frequencies` when it has names, else to the
-sorted categories of `S` and `T`.}
+Defaults to the names of \code{frequencies} when it has names, else to the
+sorted categories of \code{S} and \code{T}.}
 
-\item{frequencies}{How often each category of `levels` is used, in the
-order of `levels` (for instance the `frequencies` of a [set_alpha()]
+\item{frequencies}{How often each category of \code{levels} is used, in the
+order of \code{levels} (for instance the \code{frequencies} of a \code{\link[=set_alpha]{set_alpha()}}
 result). Required for the ordinal metric; for the interval metric it
-decides which numbers span the range (default: all `levels`); unused
+decides which numbers span the range (default: all \code{levels}); unused
 otherwise.}
 }
 \value{
@@ -28,26 +28,26 @@ The distance, a number.
 \description{
 Measures how far apart two codings of one unit are: 0 for identical sets,
 1 between an empty and a non-empty set. This is the distance that
-[set_alpha()] averages over pairs of codings, so it shows which codings
+\code{\link[=set_alpha]{set_alpha()}} averages over pairs of codings, so it shows which codings
 drive the disagreement.
 }
 \details{
-Every element of `S` is compared with each category that `T` has and `S`
-lacks, and every element of `T` with each category that `S` has and `T`
+Every element of \code{S} is compared with each category that \code{T} has and \code{S}
+lacks, and every element of \code{T} with each category that \code{S} has and \code{T}
 lacks; the two per-element averages of the squared differences are added
 and divided by the total number of elements. For the nominal metric this is
-`1 - 2 * |S and T| / (|S| + |T|)`, and for two single categories it is the
+\verb{1 - 2 * |S and T| / (|S| + |T|)}, and for two single categories it is the
 metric's difference between them:
 \describe{
-  \item{nominal}{0 for equal categories, 1 otherwise;}
-  \item{ordinal}{the squared share of the frequencies between the two
-    categories (half of each end category counted), relative to the same
-    share between the first and the last category: it needs `frequencies`;}
-  \item{interval}{the squared difference of the two numbers, relative to
-    the range of the numbers in use (the `levels` whose frequency is above
-    0);}
-  \item{ratio}{the squared ratio of the difference to the sum of the two
-    numbers.}
+\item{nominal}{0 for equal categories, 1 otherwise;}
+\item{ordinal}{the squared share of the frequencies between the two
+categories (half of each end category counted), relative to the same
+share between the first and the last category: it needs \code{frequencies};}
+\item{interval}{the squared difference of the two numbers, relative to
+the range of the numbers in use (the \code{levels} whose frequency is above
+0);}
+\item{ratio}{the squared ratio of the difference to the sum of the two
+numbers.}
 }
 }
 \examples{
@@ -58,6 +58,6 @@ set_distance("low", "high", "ordinal",
              frequencies = c(low = 2, mid = 4, high = 6))
 }
 \seealso{
-[set_alpha()], whose result holds the `levels` and `frequencies`
-  of a study.
+\code{\link[=set_alpha]{set_alpha()}}, whose result holds the \code{levels} and \code{frequencies}
+of a study.
 }

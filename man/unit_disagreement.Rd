@@ -7,20 +7,20 @@
 unit_disagreement(fit)
 }
 \arguments{
-\item{fit}{A "set_alpha" object from [set_alpha()].}
+\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 }
 \value{
 A data frame with one row per pairable unit, the most disagreeing
-  first (units of equal disagreement in their order in the study): `unit`,
-  `coders` (the number of coders who coded it) and `disagreement`.
+first (units of equal disagreement in their order in the study): \code{unit},
+\code{coders} (the number of coders who coded it) and \code{disagreement}.
 }
 \description{
 Lists the pairable units from the most disagreeing to the least, to find
 the units whose codings need a second look.
 }
 \details{
-A unit's disagreement is the mean set distance ([set_distance()]) over all
-pairs of its coders' sets. The observed disagreement of `fit` is the mean of
+A unit's disagreement is the mean set distance (\code{\link[=set_distance]{set_distance()}}) over all
+pairs of its coders' sets. The observed disagreement of \code{fit} is the mean of
 the units' disagreements weighted by their numbers of coders (sets).
 }
 \examples{

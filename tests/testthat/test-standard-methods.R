@@ -28,6 +28,8 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
       conf.level = if (is.null(bootstrap)) NA_real_ else 0.95,
       stringsAsFactors = FALSE), info = name)
     expect_identical(tidy(fit, what = "alpha"), tidied, info = name)
+    expect_identical(tidy(fit, "categories"), category_agreement(fit), info = name)
+    expect_identical(tidy(fit, "cod"), coder_agreement(fit), info = name)
 
     expect_identical(glance(fit), data.frame(
       observed = fit$observed, expected = fit$expected, units = fit$units,
@@ -83,8 +85,9 @@ test_that("bad arguments of the standard methods are rejected", {
     list(quote(confint(fit, 2)), "`parm` must be 'alpha' or 1"),
     list(quote(confint(fit, c("alpha", "alpha"))), "`parm` must be 'alpha' or 1"),
     list(quote(confint(fit, NA)), "`parm` must be 'alpha' or 1"),
-    list(quote(tidy(fit, what = "coders")), "`what` must be one of 'alpha', not 'coders'"),
-    list(quote(tidy(fit, what = 1)), "`what` must be one of 'alpha', not 1"),
+    list(quote(tidy(fit, what = "units")),
+         "`what` must be one of 'alpha', 'categories', 'coders', not 'units'"),
+    list(quote(tidy(fit, what = 1)), "`what` must be one of 'alpha', 'categories', 'coders'"),
     list(quote(tidy(fit, what = c("alpha", "x"))), "`what` must be one of 'alpha'")
   )
   for (case in cases) {
