@@ -13,6 +13,10 @@
 # coding, 0.667 for tentative conclusions.
 alpha_thresholds <- c(0.667, 0.8)
 
+# Fewer defined replicates than this are too few for a percentile interval:
+# its bounds rest on a handful of draws.
+few_replicates <- 100L
+
 # Runs `boot` replicates over the pairable units of `paired` (from
 # paired_study()) and summarises them. Returns a list:
 #   replicates  alpha of every replicate, NA where it is undefined;
@@ -32,6 +36,12 @@ bootstrap_alpha <- function(paired, metric, boot, conf_level, seed, progress) {
                                 replicates = replicate_alphas(paired, metric, boot, progress)))
   replicates <- drawn$replicates
   defined <- replicates[!is.na(replicates)]
+  if (length(defined) < few_replicates) {
+    warning(sprintf(paste("only %d defined bootstrap replicate%s stand%s behind the interval,",
+                          "too few for its bounds to mean much; use boot = 1000 or more"),
+                    length(defined), if (length(defined) == 1L) "" else "s",
+                    if (length(defined) == 1L) "s" else ""), call. = FALSE)
+  }
   below <- vapply(alpha_thresholds, function(threshold) mean(defined < threshold), numeric(1))
   names(below) <- alpha_thresholds
   list(replicates = replicates, undefined = sum(is.na(replicates)),

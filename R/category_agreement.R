@@ -22,8 +22,8 @@
 #' |T|)`; when the other set is empty, the distance 1 is split evenly over the
 #' values of the non-empty set. The observed disagreement, a weighted sum of
 #' set distances, thus splits exactly over the categories for every metric:
-#' `share` is the part that falls on each category, and the shares add up to
-#' 1. They are `NA` when there is no observed disagreement to split.
+#' `share` is the part that falls on each category, and the shares add up
+#' to one. They are `NA` when there is no observed disagreement to split.
 #'
 #' @section Bootstrap:
 #' When `fit` was computed with `boot > 0`, `conf.low` and `conf.high` give
@@ -62,7 +62,7 @@ category_agreement <- function(fit) {
   table <- data.frame(category = fit$levels, sets = unname(fit$frequencies),
                       alpha = on_levels(category_alphas(matrix(1, length(paired$sets$units)),
                                                         terms)),
-                      share = if (sum(charges) > 0) charges / sum(charges) else NA_real_)
+                      share = if (sum(charges) > 0) charges / sum(charges) else NA * charges)
   if (!is.null(fit$bootstrap)) {
     replicates <- do.call(rbind, replay_resamples(fit, function(multiplicity) {
       category_alphas(multiplicity, terms)

@@ -21,18 +21,29 @@ category_scale <- function(categories, metric, levels = NULL, locate = NULL) {
   if (metric == "ratio" && any(levels < 0)) {
     abort("the ratio metric needs numbers >= 0, not %s", show_value(levels[levels < 0]))
   }
+  # Categories are matched to the levels exactly: numbers by value, so that
+  # 0.1 + 0.2 does not match the level "0.3", other categories as text.
   index <- if (is.numeric(levels)) {
     match(numbers_of(categories, "`levels` are numbers", locate), levels)
+  } else if (is.numeric(categories) && !is.factor(categories)) {
+    match(categories, suppressWarnings(as.numeric(levels)), incomparables = NA)
   } else {
     match(as.character(categories), levels)
   }
   unknown <- which(!is.na(categories) & is.na(index))
   if (length(unknown)) {
-    abort("%s not among `levels`%s", show_value(unique(as.character(categories[unknown]))),
-          place_of(locate, unknown[1]))
+    missing_labels <- unique(label_text(categories[unknown]))
+    abort("%s %s not among `levels`%s", show_value(missing_labels),
+          if (length(missing_labels) == 1L) "is" else "are", place_of(locate, unknown[1]))
   }
-  list(levels = levels,
-       values = if (numeric_metric) levels * value_scale(levels) else as.numeric(seq_along(levels)),
+  values <- if (numeric_metric) {
+    scale <- value_scale(levels)
+    check_ratio_span(metric, levels, scale)
+    levels * scale
+  } else {
+    as.numeric(seq_along(levels))
+  }
+  list(levels = levels, values = values,
        index = index)
 }
 

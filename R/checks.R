@@ -36,14 +36,47 @@ match_choice <- function(x, choices, name) {
   choices[chosen]
 }
 
-# `columns` is a named list of the arguments that name data frame columns.
+method_names <- c("auto", "enumerate", "polynomial")
+
+# The `method` argument: its default, the vector of all methods, is "auto".
+match_method <- function(method) {
+  if (identical(method, method_names)) return("auto")
+  match_choice(method, method_names, "method")
+}
+
+# `columns` is a named list of the arguments that name data frame columns;
+# `unit` and `coder` may be NULL, for a table labelled by its row names.
 check_column_names <- function(columns) {
   for (argument in names(columns)) {
     name <- columns[[argument]]
+    if (is.null(name) && argument %in% c("unit", "coder")) next
     if (!is.character(name) || length(name) != 1L || is.na(name)) {
-      abort("`%s` must be one column name, not %s", argument, show_value(name))
+      abort("`%s` must be one column name%s, not %s", argument,
+            if (argument == "value") "" else " (or NULL for the row names of a table)",
+            show_value(name))
     }
   }
+}
+
+# Column names given without quotes, set_alpha(d, unit = item_id), would be
+# evaluated as objects that mostly do not exist. An argument of `arguments`
+# written as a bare name whose value is not one string is an error that
+# shows the call with the name quoted.
+check_quoted_columns <- function(call, arguments, env) {
+  bare <- arguments[vapply(arguments, function(argument) {
+    is.symbol(call[[argument]]) &&
+      !tryCatch(is.character(get(argument, envir = env)) &&
+                  length(get(argument, envir = env)) == 1L,
+                error = function(e) FALSE)
+  }, NA)]
+  if (!length(bare)) return(invisible())
+  for (argument in bare) call[[argument]] <- as.character(call[[argument]])
+  if (identical(names(call)[2], "data")) names(call)[2] <- ""
+  abort("column names go in quotes: %s %s not an object here. Write:\n  %s",
+        paste(sprintf("`%s = %s`", bare, vapply(bare, function(a) call[[a]], "")),
+              collapse = ", "),
+        if (length(bare) == 1L) "names a column," else "name columns,",
+        paste(deparse(call, width.cutoff = 500L), collapse = " "))
 }
 
 check_sep <- function(sep) {

@@ -17,24 +17,39 @@
 #' @param fit A "set_alpha" object from [set_alpha()].
 #' @param pairs `FALSE` (default) for one row per coder, `TRUE` for one row
 #'   per pair of coders.
+#' @param min_units With `pairs = TRUE`, the fewest units two coders must
+#'   share for their alpha: a pair that shares fewer gets `NA`, as an alpha
+#'   of a handful of units says little. 1 (default) keeps every alpha.
 #' @return A data frame. With `pairs = FALSE`, one row per coder: `coder`;
 #'   `units`, the number of pairable units it coded; `distance`, the mean set
 #'   distance ([set_distance()]) between its sets and the other coders' sets
 #'   of the same units (`NA` for a coder without pairable units); and
 #'   `alpha_without`, alpha of the study without the coder. With `pairs =
 #'   TRUE`, one row per pair of coders: `coder1`, `coder2`, `units` (the number
-#'   of units both coded) and `alpha` (alpha of the two coders alone).
+#'   of units both coded) and `alpha` (alpha of the two coders alone; `NA`
+#'   when they share fewer than `min_units` units).
 #' @family diagnostics
 #' @export
 #' @examples
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' coder_agreement(fit)
 #' coder_agreement(fit, pairs = TRUE)
-coder_agreement <- function(fit, pairs = FALSE) {
+#' coder_agreement(fit, pairs = TRUE, min_units = 20)
+coder_agreement <- function(fit, pairs = FALSE, min_units = 1) {
   check_fit(fit)
   check_flag(pairs, "pairs")
+  check_min_units(min_units)
   paired <- measured_study(fit$study, fit$metric)
-  if (pairs) coder_pair_agreement(fit, paired) else coder_alone_agreement(fit, paired)
+  if (!pairs) return(coder_alone_agreement(fit, paired))
+  table <- coder_pair_agreement(fit, paired)
+  table$alpha[table$units < min_units] <- NA_real_
+  table
+}
+
+check_min_units <- function(min_units) {
+  if (!is_count(min_units) || min_units < 1) {
+    abort("`min_units` must be a whole number >= 1, not %s", show_value(min_units))
+  }
 }
 
 # One row per coder: its pairable units, the mean distance of its pairs of

@@ -7,15 +7,17 @@
 #' 1)`, spread evenly over its `|S| x |T|` pairs of categories. When every set
 #' holds one category this is the classical coincidence matrix. An empty set
 #' takes part as a category of its own, with a row and column labelled
-#' "<empty>" (made unique against the categories), present when some pairable
+#' `<empty>` (made unique against the categories), present when some pairable
 #' set is empty. The table is symmetric and adds up to the number of pairable
 #' sets; the row of a category sums, over the sets that hold it, one over the
 #' size of the set. The diagonal shows agreement on each category, the rest
 #' what the coders confuse.
 #'
 #' @param fit A "set_alpha" object from [set_alpha()].
-#' @return A square matrix with a row and a column for every category, in the
-#'   order of the levels, and for the empty set when there is one.
+#' @return A square matrix with a row and a column for every category that
+#'   some pairable set holds, in the order of the levels, and for the empty
+#'   set when there is one. When every pairable set is empty, the table is the
+#'   empty set's alone.
 #' @family diagnostics
 #' @export
 #' @examples
@@ -25,7 +27,11 @@ coincidences <- function(fit) {
   check_fit(fit)
   sets <- pairable_sets(fit$study)
   pairs <- set_pairs(sets)
-  categories <- length(fit$levels)
+  # Only the categories that some pairable set holds have a row: the others
+  # would add rows of zeros, as many as the levels declared.
+  held <- sort(unique(sets$element))
+  sets$element <- match(sets$element, held)
+  categories <- length(held)
   # An empty set takes part as one element, the category after the last.
   size <- pmax(sets$size, 1L)
   start <- cumsum(size) - size + 1L
@@ -37,7 +43,7 @@ coincidences <- function(fit) {
   table <- Matrix::sparseMatrix(i = elements$s, j = elements$t, x = weight[elements$pair],
                                 dims = rep(categories + 1L, 2L))
   table <- as.matrix(table + Matrix::t(table))
-  labels <- make.unique(c(label_text(fit$levels), "<empty>"))
+  labels <- make.unique(c(label_text(fit$levels[held]), "<empty>"))
   dimnames(table) <- list(labels, labels)
   shown <- seq_len(categories + any(sets$size == 0L))
   table[shown, shown, drop = FALSE]

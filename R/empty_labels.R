@@ -33,3 +33,34 @@ labels_in <- function(x, labels) {
   if (is.factor(x)) return((levels(x) %in% label_text(labels))[as.integer(x)] %in% TRUE)
   label_text(x) %in% label_text(labels)
 }
+
+# Labels that look like slips of the pen, one warning for each kind: an
+# `empty` label that no category of the data matches (often a spelling or
+# case that differs from the data's), and categories that differ only in
+# case, which count as different categories. `categories` are the distinct
+# categories, `empty_found` the distinct labels read as the empty set.
+warn_label_slips <- function(categories, empty_found, empty) {
+  named <- empty[!is.na(empty)]
+  unused <- named[!labels_in(named, empty_found)]
+  if (length(unused)) {
+    warning(sprintf(paste("`empty` names %s, which %s nowhere in `data`; labels are",
+                          "compared exactly, case included"),
+                    few_labels(unused), if (length(unused) == 1L) "occurs" else "occur"),
+            call. = FALSE)
+  }
+  if (!is.character(categories) && !is.factor(categories)) return(invisible())
+  text <- as.character(categories)
+  folded <- tolower(text)
+  alike <- text[folded %in% folded[duplicated(folded)]]
+  if (length(alike)) {
+    alike <- alike[order(tolower(alike), alike)]
+    warning(sprintf(paste("the categories %s differ only in case; they count as different",
+                          "categories"), few_labels(alike)), call. = FALSE)
+  }
+}
+
+# At most a few labels, quoted, for a warning.
+few_labels <- function(labels, most = 4L) {
+  shown <- quote_all(label_text(utils::head(labels, most)))
+  if (length(labels) > most) paste0(shown, " and ", length(labels) - most, " more") else shown
+}

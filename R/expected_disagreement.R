@@ -78,7 +78,7 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
                                   progress = interactive(),
                                   method = c("auto", "enumerate", "polynomial")) {
   metric <- match_metric(metric)
-  method <- match.arg(method)
+  method <- match_method(method)
   check_threads(threads)
   check_flag(progress, "progress")
   given <- list(ordinal_total = ordinal_total, ordinal_first = ordinal_first,
@@ -92,13 +92,24 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
   # The interval bounds are numbers of values as well: they take the same scale.
   bounds <- c("interval_min", "interval_max")
   scale <- value_scale(c(values, unlist(parameters[bounds])))
+  check_ratio_span(metric, values, scale)
   parameters[bounds] <- lapply(parameters[bounds], `*`, scale)
   arguments <- c(list(n_values = n_values, c_sizes = c_sizes, k_sizes = k_sizes,
                       frequencies = frequencies, frequency_offset = frequency_offset,
                       c_size_weights = c_size_weights, k_size_weights = k_size_weights,
                       metric = metric),
                  parameters, list(values = values * scale))
-  switch(resolve_method(method, n_values, c_sizes, k_sizes),
+  chosen <- resolve_method(method, n_values, c_sizes, k_sizes)
+  if (chosen == "enumerate" &&
+      enumeration_overflows(n_values, c_sizes, k_sizes,
+                            frequencies[frequency_offset + seq_len(n_values)])) {
+    if (method == "enumerate") {
+      abort(paste("`frequencies` this large (or small) overflow the products of frequencies",
+                  "that enumeration weighs the pairs with; use method = \"polynomial\""))
+    }
+    chosen <- "polynomial"
+  }
+  switch(chosen,
     enumerate = enumerate_pairs(arguments, threads, progress),
     polynomial = do.call(de_polynomial, c(arguments, list(progress = progress))))
 }
@@ -167,12 +178,42 @@ resolve_method <- function(method, n_values, c_sizes, k_sizes) {
   if (pairs <= enumeration_limit) "enumerate" else "polynomial"
 }
 
+# Whether the weight of some C-K pair, a product of c + k frequencies, or
+# their sum over the pairs of a size pair can leave the range of doubles; the
+# engine would then divide Inf or 0 by itself. The polynomial method keeps
+# its sums normalised and has no such limit.
+enumeration_overflows <- function(n_values, c_sizes, k_sizes, weight_frequencies) {
+  used <- weight_frequencies[weight_frequencies > 0]
+  if (!length(used)) return(FALSE)
+  factors <- c_sizes + k_sizes
+  pairs <- lchoose(n_values, c_sizes) + lchoose(n_values, k_sizes)
+  limit <- log(.Machine$double.xmax) - 10
+  any(pairs + factors * max(log(max(used)), 0) > limit |
+        factors * min(log(min(used)), 0) < -limit)
+}
+
 # Runs the native engine. It writes its progress lines to the console
 # unconditionally, so they are captured and dropped unless wanted.
 enumerate_pairs <- function(arguments, threads, progress) {
   # The arguments are in the engine's order; only the names differ.
-  run <- function() do.call("calc_svDe_cpp", c(unname(arguments), list(threads)))
+  run <- function() {
+    without_new_random_state(do.call("calc_svDe_cpp", c(unname(arguments), list(threads))))
+  }
   if (progress) return(run())
   utils::capture.output(result <- run())
   result
+}
+
+# Evaluates `code`, and removes the state of the random number generator
+# that it leaves in a session that had none. The native routines draw no
+# random numbers, but Rcpp brackets every call with the generator's scope,
+# which stores a state: a session without set.seed() would find one after a
+# computation that is not random.
+without_new_random_state <- function(code) {
+  if (!exists(".Random.seed", envir = globalenv(), inherits = FALSE)) {
+    on.exit(if (exists(".Random.seed", envir = globalenv(), inherits = FALSE)) {
+      rm(".Random.seed", envir = globalenv())
+    })
+  }
+  code
 }

@@ -1,9 +1,10 @@
 # The long form of coding data: a data frame with one row per unit, coder and
-# category. A unit and coder with no row, or with only NA categories, was not
-# coded.
+# category. A unit and coder with no row, or with only NA (or blank)
+# categories, was not coded.
 
-# The records of flat_study() from a long data frame, one per row.
-long_records <- function(data, unit, coder, value) {
+# The records of flat_study() from a long data frame, one per row; blank
+# categories are NA unless `keep_blank`.
+long_records <- function(data, unit, coder, value, keep_blank) {
   category <- data[[value]]
   if (!is_label_vector(category)) {
     abort(paste("column '%s' must hold categories (numbers, strings or a factor),",
@@ -11,8 +12,9 @@ long_records <- function(data, unit, coder, value) {
   }
   units <- row_labels(data[[unit]], unit)
   coders <- row_labels(data[[coder]], coder)
+  check_text(category, function(i) sprintf("in row %d of column '%s'", i, value))
   list(units = units$labels, coders = coders$labels, unit = units$key, coder = coders$key,
-       category = category, blank = NULL, row = seq_len(nrow(data)))
+       category = plain_labels(category, keep_blank), row = seq_len(nrow(data)))
 }
 
 row_labels <- function(labels, column) {
@@ -20,9 +22,11 @@ row_labels <- function(labels, column) {
     abort(paste("column '%s' must hold labels (numbers, strings or a factor),",
                 "not an object of class %s"), column, quote_all(class(labels)))
   }
+  check_text(labels, function(i) sprintf("in row %d of column '%s'", i, column))
+  labels <- plain_labels(labels, keep_blank = FALSE)
   absent <- which(is.na(labels))
   if (length(absent)) {
-    abort("column '%s' is NA in row %s; every row needs a unit and a coder",
+    abort("column '%s' is NA or blank in row %s; every row needs a unit and a coder",
           column, show_value(absent))
   }
   label_keys(labels)

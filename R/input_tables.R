@@ -1,15 +1,16 @@
 # The table forms of coding data: a matrix or a wide data frame with one row
 # or one column per coder. Each cell holds the set of one unit and coder: a
-# number, a factor label, or a string of categories separated by `sep` (""
-# is the empty set). NA cells were not coded.
+# number, a factor label, or a string of categories separated by `sep`. NA
+# and blank cells were not coded.
 
 # The records of flat_study() from a table. `coders_in` says whether the
 # coders are the rows or the columns; NULL means the rows of a matrix (the
 # coders x units reliability matrix) and the columns of a data frame (whose
 # rows are units). A data frame's column named by `unit` (by `coder` when the
-# coders are rows) labels its rows and holds no cells; without it the row
-# names do. Unnamed rows and columns are labelled by their positions.
-table_records <- function(data, unit, coder, sep, coders_in) {
+# coders are rows) labels its rows and holds no cells; when that argument is
+# NULL the row names do. Unnamed rows and columns are labelled by their
+# positions. Blank cells are not coded unless `keep_blank`.
+table_records <- function(data, unit, coder, sep, coders_in, keep_blank) {
   if (is.null(coders_in)) coders_in <- if (is.matrix(data)) "rows" else "columns"
   table <- if (is.matrix(data)) matrix_table(data) else frame_table(data, unit, coder, coders_in)
   roles <- if (coders_in == "rows") c("coder", "unit") else c("unit", "coder")
@@ -37,10 +38,11 @@ table_records <- function(data, unit, coder, sep, coders_in) {
     sprintf("unit '%s', coder '%s'", label_text(units$labels[unit_of[i]]),
             label_text(coders$labels[coder_of[i]]))
   }
-  cells <- cell_categories(table$cells, sep, place)
+  check_text(table$cells, function(i) paste("at", place(i)))
+  cells <- cell_categories(table$cells, sep, place, keep_blank, table$numbers_as_text)
   list(units = units$labels, coders = coders$labels,
        unit = unit_of[cells$cell], coder = coder_of[cells$cell],
-       category = cells$category, blank = cells$blank, row = NULL)
+       category = cells$category, row = NULL)
 }
 
 # A table is its cells, column after column, the labels of its rows and
@@ -51,29 +53,32 @@ matrix_table <- function(data) {
     abort("a matrix `data` must hold strings or numbers, not values of type '%s'", typeof(data))
   }
   list(cells = as.vector(data), row_labels = positions_or(rownames(data), nrow(data)),
-       column_labels = positions_or(colnames(data), ncol(data)), label_column = NULL)
+       column_labels = positions_or(colnames(data), ncol(data)), label_column = NULL,
+       numbers_as_text = FALSE)
 }
 
 frame_table <- function(data, unit, coder, coders_in) {
   label_column <- if (coders_in == "rows") coder else unit
-  holds_cells <- names(data) != label_column
+  holds_cells <- names(data) != (if (is.null(label_column)) "" else label_column)
   if (!any(holds_cells)) {
     abort(paste("`data` has no column of categories. A table has one column per %s",
                 "(`coders_in` = \"%s\"); a long data frame has the columns named by `unit`,",
                 "`coder` and `value`. The columns of `data` are %s."),
           if (coders_in == "rows") "unit" else "coder", coders_in, quote_all(names(data)))
   }
-  labelled <- !all(holds_cells)
-  row_labels <- if (labelled) {
-    data[[label_column]]
-  } else if (.row_names_info(data) < 0L) {
-    seq_len(nrow(data))
-  } else {
-    rownames(data)
-  }
-  list(cells = table_cells(unclass(data)[holds_cells], nrow(data)), row_labels = row_labels,
-       column_labels = names(data)[holds_cells],
-       label_column = if (labelled) label_column)
+  columns <- unclass(data)[holds_cells]
+  list(cells = table_cells(columns, nrow(data)),
+       row_labels = wide_row_labels(data, label_column,
+                                    if (coders_in == "rows") "coder" else "unit"),
+       column_labels = names(data)[holds_cells], label_column = label_column,
+       numbers_as_text = mixes_numbers_and_text(columns))
+}
+
+# Whether the cells of a wide data frame mix number columns with string or
+# factor columns, so that table_cells() writes the numbers as text.
+mixes_numbers_and_text <- function(columns) {
+  kinds <- vapply(columns, column_kind, "")
+  any(kinds %in% c("number", "logical")) && any(kinds %in% c("string", "factor"))
 }
 
 positions_or <- function(labels, n) {
@@ -146,37 +151,64 @@ cell_positions <- function(at, n_rows) {
 }
 
 # The categories of the cells: one per cell of numbers and of a factor whose
-# levels are plain categories; a string cell (or factor label) is trimmed and
-# split at `sep` (unless NULL), each piece trimmed. The cell "" is the empty
-# set: one record, marked blank. Returns `category`, `blank` and `cell`, the
-# cell of each category.
-cell_categories <- function(cells, sep, place) {
+# levels are plain categories; a string cell (or factor label) is split at
+# `sep` (unless NULL) and each piece trimmed (see plain_labels()). A blank
+# cell is NA, not coded, unless `keep_blank`. Where a frame mixes number and
+# string columns (`numbers_as_text`), pieces that read as numbers are written
+# as the number columns are, so that 1e5 and "1e+05" are one category.
+# Returns `category` and `cell`, the cell of each category.
+cell_categories <- function(cells, sep, place, keep_blank, numbers_as_text) {
   if (is.factor(cells) && !all(is_plain_category(levels(cells), sep))) {
     cells <- as.character(cells)
   }
-  if (!is.character(cells)) return(list(category = cells, blank = NULL, cell = seq_along(cells)))
-  text <- trim_spaces(cells)
-  blank <- !is.na(text) & !nzchar(text)
-  text[blank] <- NA_character_
-  if (is.null(sep)) return(list(category = text, blank = blank, cell = seq_along(text)))
-  pieces <- strsplit(text, sep, fixed = TRUE)
-  cell <- rep.int(seq_along(pieces), lengths(pieces))
-  category <- trim_spaces(unlist(pieces, use.names = FALSE))
-  broken <- c(cell[!nzchar(category)], which(endsWith(text, sep)))
-  if (length(broken)) {
-    first <- min(broken)
-    abort("%s: the cell '%s' has an empty category between separators '%s'",
-          place(first), text[first], sep)
+  if (!is.character(cells)) {
+    return(list(category = plain_labels(cells, keep_blank), cell = seq_along(cells)))
   }
-  list(category = category, blank = blank[cell], cell = cell)
+  text <- plain_labels(cells, keep_blank)
+  if (!is.null(sep)) warn_other_separator(text, sep)
+  category <- text
+  cell <- seq_along(text)
+  if (!is.null(sep)) {
+    pieces <- strsplit(text, sep, fixed = TRUE)
+    # strsplit() gives no piece for "": a blank cell kept as the empty set.
+    pieces[!is.na(text) & !nzchar(text)] <- ""
+    cell <- rep.int(seq_along(pieces), lengths(pieces))
+    category <- trim_spaces(unlist(pieces, use.names = FALSE))
+    broken <- c(cell[!nzchar(category) & nzchar(text[cell])], which(endsWith(text, sep)))
+    if (length(broken)) {
+      first <- min(broken)
+      abort("%s: the cell '%s' has an empty category between separators '%s'",
+            place(first), text[first], sep)
+    }
+  }
+  if (numbers_as_text) category <- number_text(category)
+  list(category = category, cell = cell)
 }
 
-# trimws() on the strings that need it, which most do not: trimming them all
-# would cost most of the time of reading a large table.
-trim_spaces <- function(x) {
-  padded <- which(grepl("^[ \t\r\n]|[ \t\r\n]$", x, perl = TRUE))
-  x[padded] <- trimws(x[padded])
+# Strings that read as numbers written as label_text() writes numbers.
+number_text <- function(x) {
+  numbers <- suppressWarnings(as.numeric(x))
+  as_number <- !is.na(numbers) & is.finite(numbers)
+  x[as_number] <- label_text(numbers[as_number])
   x
+}
+
+# A table whose cells never hold `sep` but do hold "," or "|" was most
+# likely written with that separator: each such cell would be read as one
+# category.
+warn_other_separator <- function(text, sep) {
+  if (any(grepl(sep, text, fixed = TRUE))) return(invisible())
+  for (other in setdiff(c(",", "|"), sep)) {
+    holding <- grepl(other, text, fixed = TRUE)
+    if (any(holding)) {
+      warning(sprintf(paste("no cell of `data` holds the separator `sep` = '%s', but %d",
+                            "cells hold '%s', such as '%s'; if they list several",
+                            "categories, give sep = \"%s\""),
+                      sep, sum(holding), other, text[which(holding)[1]], other),
+              call. = FALSE)
+      return(invisible())
+    }
+  }
 }
 
 # Labels that read as one category: not blank, no spaces around, no `sep`.

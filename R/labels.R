@@ -43,3 +43,60 @@ label_text <- function(labels) {
   text[inexact] <- sprintf("%.17g", labels[inexact])
   text
 }
+
+# Labels as they are compared: strings and factor levels without the white
+# space around them (non-breaking spaces included), so that "x", " x" and
+# "x\u00a0" are one label in every form of the data. A blank label ("" or
+# only white space) is NA, not coded, unless `keep_blank` (`empty` holds "",
+# see blank_is_empty()), when it is "". A factor's NA level is NA, and levels
+# that read alike after trimming are one level, at the place of the first.
+plain_labels <- function(x, keep_blank) {
+  if (is.factor(x)) {
+    codes <- as.integer(x)
+    levels <- plain_labels(levels(x), keep_blank)
+    kept <- unique(levels[!is.na(levels)])
+    return(structure(match(levels, kept)[codes], levels = kept, class = class(x)))
+  }
+  if (!is.character(x)) return(x)
+  x <- trim_spaces(x)
+  if (!keep_blank) x[!is.na(x) & !nzchar(x)] <- NA_character_
+  x
+}
+
+# White space around labels, as trimws() would drop it and also the
+# non-breaking and other Unicode spaces, which exports from spreadsheets
+# carry. Only the strings that need it are rewritten: most do not, and
+# rewriting them all would cost most of the time of reading a large table.
+trim_spaces <- function(x) {
+  padded <- which(grepl("^[\\s\\p{Z}]|[\\s\\p{Z}]$", x, perl = TRUE))
+  x[padded] <- gsub("^[\\s\\p{Z}]+|[\\s\\p{Z}]+$", "", x[padded], perl = TRUE)
+  x
+}
+
+# Whether `empty` makes blank labels the empty set.
+blank_is_empty <- function(empty) {
+  is.character(empty) && any(!is.na(empty) & !nzchar(trim_spaces(empty)))
+}
+
+# Strings that are not valid in their encoding, such as Latin-1 bytes read
+# as UTF-8, cannot be compared or split: they are an error that names where
+# the first is (`locate(i)`) rather than labels silently lost.
+check_text <- function(x, locate) {
+  text <- if (is.factor(x)) levels(x) else x
+  if (!is.character(text)) return(invisible())
+  invalid <- which(!validEnc(text))
+  # A factor's levels count where some element uses them.
+  at <- if (is.factor(x)) which(as.integer(x) %in% invalid) else invalid
+  if (!length(at)) return(invisible())
+  invalid <- unique(if (is.factor(x)) as.integer(x)[at] else at)
+  at <- at[1]
+  abort(paste("%d label%s of `data` %s not valid text in the encoding of the session (%s),",
+              "first %s. Read the file with its encoding, for instance",
+              "read.csv(file, fileEncoding = \"latin1\"), or convert the labels with iconv()."),
+        length(invalid), if (length(invalid) == 1L) "" else "s",
+        if (length(invalid) == 1L) "is" else "are", session_encoding(), locate(at))
+}
+
+session_encoding <- function() {
+  if (l10n_info()$`UTF-8`) "UTF-8" else "native"
+}

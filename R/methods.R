@@ -11,7 +11,7 @@
 #' @param x,object A "set_alpha" object from [set_alpha()], or for
 #'   `print.summary.set_alpha()` its summary.
 #' @param digits Decimal places of the coefficient and disagreements: a whole
-#'   number from 0 to 15.
+#'   number from 1 to 15.
 #' @param ... Unused.
 #' @return `print()` returns `x` invisibly; `summary()` returns an object of
 #'   class "summary.set_alpha": the "set_alpha" list, with `sizes` and
@@ -33,8 +33,9 @@ NULL
 print.set_alpha <- function(x, digits = 4, ...) {
   check_digits(digits)
   cat(alpha_header(x, digits))
-  cat(sprintf("%d units (%d pairable), %d coders, %d pairable sets, %d categories\n",
-              x$units, x$pairable_units, x$coders, x$pairable_sets, x$values))
+  cat(sprintf("%s (%s pairable), %s, %s, %s\n", counted(x$units, "unit"),
+              whole_number(x$pairable_units), counted(x$coders, "coder"),
+              counted(x$pairable_sets, "pairable set"), counted(x$values, "category")))
   cat(bootstrap_report(x$bootstrap, digits))
   invisible(x)
 }
@@ -62,16 +63,16 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   cat(alpha_header(x, digits))
   cat(sprintf("Expected disagreement computed by %s.\n\n",
               c(enumerate = "enumeration", polynomial = "the polynomial method")[[x$method]]))
-  cat(sprintf("Units:          %d, of which %d pairable (coded by two or more coders)\n",
-              x$units, x$pairable_units))
-  cat(sprintf("Coders:         %d\n", x$coders))
+  cat(sprintf("Units:          %s, of which %s pairable (coded by two or more coders)\n",
+              whole_number(x$units), whole_number(x$pairable_units)))
+  cat(sprintf("Coders:         %s\n", whole_number(x$coders)))
   cells <- x$units * as.numeric(x$coders)
   cat(sprintf("Sets:           %s, of which %s empty (no category applies)\n",
               whole_number(cells - x$missing), whole_number(x$empty_sets)))
   cat(sprintf("Not coded:      %s of %s unit-coder cells\n", whole_number(x$missing),
               whole_number(cells)))
-  cat(sprintf("Pairable sets:  %d\n", x$pairable_sets))
-  cat(sprintf("Categories:     %d\n", x$values))
+  cat(sprintf("Pairable sets:  %s\n", whole_number(x$pairable_sets)))
+  cat(sprintf("Categories:     %s\n", whole_number(x$values)))
   cat("\nSizes of the pairable sets:\n")
   print(rounded_proportions(x$sizes), row.names = FALSE)
   cat("\nPairable sets holding each category:\n")
@@ -82,11 +83,12 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
 }
 
 # formatC() fails on NA with an obscure message and prints a string such as
-# "a" with 324 decimals; beyond 15 a double holds no more decimals to show.
+# "a" with 324 decimals; beyond 15 a double holds no more decimals to show,
+# and with none a coefficient of 0.687 would read "1".
 check_digits <- function(digits) {
-  if (!is.numeric(digits) || length(digits) != 1L || is.na(digits) || digits < 0 ||
+  if (!is.numeric(digits) || length(digits) != 1L || is.na(digits) || digits < 1 ||
       digits > 15 || digits != round(digits)) {
-    abort("`digits` must be a whole number from 0 to 15, not %s", show_value(digits))
+    abort("`digits` must be a whole number from 1 to 15, not %s", show_value(digits))
   }
 }
 
@@ -109,12 +111,15 @@ bootstrap_report <- function(bootstrap, digits) {
   }
   shares <- sprintf("%s %s", format(paste0("below ", names(bootstrap$below), ":")),
                     percent(bootstrap$below))
-  paste0(sprintf("Bootstrap: %d replicates over the %d pairable units, %s\n",
-                 replicates, bootstrap$units, undefined),
+  few <- if (replicates - bootstrap$undefined < few_replicates) {
+    "  (too few replicates for a dependable interval; use boot = 1000 or more)\n"
+  }
+  paste0(sprintf("Bootstrap: %s over the %s pairable units, %s\n",
+                 counted(replicates, "replicate"), whole_number(bootstrap$units), undefined),
          sprintf("  %s interval: %s to %s\n", percent(bootstrap$conf_level),
                  decimals(bootstrap$interval[1], digits),
                  decimals(bootstrap$interval[2], digits)),
-         paste0("  replicates ", shares, "\n", collapse = ""))
+         few, paste0("  replicates ", shares, "\n", collapse = ""))
 }
 
 # Shares as percentages with one decimal at most; NA (no defined replicate)
@@ -130,6 +135,12 @@ rounded_proportions <- function(table) {
 
 whole_number <- function(x) {
   formatC(x, format = "d", big.mark = ",")
+}
+
+# A count with its noun, singular for 1: "1 category", "2,500 units".
+counted <- function(n, noun) {
+  plural <- if (grepl("y$", noun)) sub("y$", "ies", noun) else paste0(noun, "s")
+  paste(whole_number(n), if (n == 1) noun else plural)
 }
 
 decimals <- function(x, digits) {
@@ -155,8 +166,10 @@ disagreement_report <- function(x, digits) {
   weakest <- x$weakest_categories
   categories <- if (nrow(weakest)) {
     paste(sprintf("%s %s", weakest$category, decimals(weakest$alpha, digits)), collapse = ", ")
+  } else if (!any(x$frequencies$sets > 0)) {
+    "none, as no pairable set holds a category (every one is empty)"
   } else {
-    "none varies"
+    "none, as no category varies (each is held by every pairable set or by none)"
   }
   removal <- x$coder_removal
   coder <- if (nrow(removal)) {

@@ -2,12 +2,12 @@
 #'
 #' Draws one of three pictures of a fit, chosen by `type`:
 #' \describe{
-#'   \item{"bootstrap" (default)}{a histogram of the bootstrap replicates of
-#'     alpha (see the Bootstrap section of [set_alpha()]) with the estimate
-#'     (solid line), the bounds of the bootstrap interval (dashed) and the
-#'     thresholds 0.667 and 0.8 (dotted) marked. Undefined replicates are left
-#'     out; their number is given below the title. Needs a fit computed with
-#'     `boot > 0`.}
+#'   \item{"bootstrap"}{a histogram of the bootstrap replicates of alpha (see
+#'     the Bootstrap section of [set_alpha()]) with the estimate (solid line),
+#'     the bounds of the bootstrap interval (dashed) and the thresholds 0.667
+#'     and 0.8 (dotted) marked; the x axis spans the replicates and all marks.
+#'     Undefined replicates are left out; their number is given below the
+#'     title. Needs a fit computed with `boot > 0`.}
 #'   \item{"categories"}{the alpha of each category ([category_agreement()])
 #'     as a dot chart, the weakest category on top, with its bootstrap interval
 #'     when the fit has a bootstrap, the alpha of the whole study (solid line)
@@ -15,13 +15,18 @@
 #'     and are left out; their number is given below the title.}
 #'   \item{"coders"}{the alpha of every two coders alone
 #'     ([coder_agreement()] with `pairs = TRUE`) as a heat map, from red (low)
-#'     to blue (high), with the value written in each cell; a pair of coders
-#'     without alpha is left blank.}
+#'     to blue (high), with a colour key, and the value written in each cell
+#'     while the cells are large enough to hold it. A pair of coders without
+#'     alpha, or sharing fewer than `min_units` units, is left blank.}
 #' }
 #'
 #' @param x A "set_alpha" object from [set_alpha()].
-#' @param type "bootstrap" (default), "categories" or "coders", or a unique
-#'   beginning of one.
+#' @param type "bootstrap", "categories" or "coders", or a unique beginning
+#'   of one. `NULL` (default) is "bootstrap" for a fit with a bootstrap and
+#'   "categories" for one without.
+#' @param min_units For "coders": the fewest units two coders must share for
+#'   their cell to be drawn (see [coder_agreement()]); 1 (default) draws
+#'   every pair that has an alpha.
 #' @param ... `main` (the title) and `xlab` (the label of the x axis) for all
 #'   types. With "bootstrap" also `xlim` (the range of the x axis; by default
 #'   wide enough for the replicates and all marks) and further arguments for
@@ -36,22 +41,29 @@
 #' plot(fit)
 #' plot(fit, type = "categories")
 #' plot(fit, type = "coders")
-plot.set_alpha <- function(x, type = "bootstrap", ...) {
-  type <- match_choice(type, c("bootstrap", "categories", "coders"), "type")
+plot.set_alpha <- function(x, type = NULL, min_units = 1, ...) {
+  type <- if (is.null(type)) {
+    if (is.null(x$bootstrap)) "categories" else "bootstrap"
+  } else {
+    match_choice(type, c("bootstrap", "categories", "coders"), "type")
+  }
   switch(type,
     bootstrap = plot_bootstrap(x, ...),
     categories = plot_categories(x, ...),
-    coders = plot_coders(x, ...))
+    coders = plot_coders(x, min_units, ...))
   invisible(x)
 }
 
-# The histogram of the bootstrap replicates.
+# The histogram of the bootstrap replicates. The marks are drawn up to the
+# height of the bars only, with the legend in the headroom above them, so
+# that no line crosses it.
 plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "alpha",
                            xlim = NULL, ...) {
   bootstrap <- x$bootstrap
   if (is.null(bootstrap)) {
     abort(paste("`x` holds no bootstrap replicates to plot;",
-                "compute it with set_alpha(..., boot = 1000), for instance"))
+                "compute it with set_alpha(..., boot = 1000), for instance,",
+                "or plot another type, such as type = \"categories\""))
   }
   defined <- bootstrap$replicates[!is.na(bootstrap$replicates)]
   if (!length(defined)) {
@@ -61,19 +73,26 @@ plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "
   if (is.null(xlim)) {
     xlim <- range(defined, x$alpha, bootstrap$interval, alpha_thresholds, na.rm = TRUE)
   }
-  graphics::hist(defined, freq = FALSE, main = main, xlab = xlab, xlim = xlim, ...)
-  graphics::mtext(sprintf("%d replicates, %d undefined; %s interval %s to %s",
-                          length(bootstrap$replicates), bootstrap$undefined,
-                          percent(bootstrap$conf_level),
+  drawing <- list(...)
+  bars <- graphics::hist(defined, breaks = if (is.null(drawing$breaks)) "Sturges" else drawing$breaks,
+                         plot = FALSE)
+  drawing$breaks <- NULL
+  top <- max(bars$density)
+  do.call(graphics::plot, c(list(bars, freq = FALSE, main = main, xlab = xlab, xlim = xlim,
+                                 ylim = c(0, top * 1.3)), drawing))
+  graphics::mtext(sprintf("%s, %d undefined; %s interval %s to %s",
+                          counted(length(bootstrap$replicates), "replicate"),
+                          bootstrap$undefined, percent(bootstrap$conf_level),
                           decimals(bootstrap$interval[1], 3),
                           decimals(bootstrap$interval[2], 3)),
                   side = 3, line = 0.3, cex = 0.8)
-  graphics::abline(v = x$alpha, lwd = 2)
-  graphics::abline(v = bootstrap$interval, lty = 2)
-  graphics::abline(v = alpha_thresholds, lty = 3, col = "grey40")
-  graphics::legend("topleft", legend = c("estimate", "interval", "0.667 and 0.8"),
+  marks <- function(at, ...) graphics::segments(at, 0, at, top * 1.05, ...)
+  marks(x$alpha, lwd = 2)
+  marks(bootstrap$interval, lty = 2)
+  marks(alpha_thresholds, lty = 3, col = "grey40")
+  graphics::legend("top", legend = c("estimate", "interval", "0.667 and 0.8"),
                    lty = c(1, 2, 3), lwd = c(2, 1, 1), col = c("black", "black", "grey40"),
-                   bty = "n", cex = 0.8)
+                   bty = "n", cex = 0.8, horiz = TRUE)
   invisible(x)
 }
 
@@ -84,6 +103,10 @@ plot_categories <- function(x, main = "Agreement on each category",
   table <- category_agreement(x)
   shown <- table[!is.na(table$alpha), , drop = FALSE]
   if (!nrow(shown)) {
+    if (!any(table$sets > 0)) {
+      abort("no pairable set of `x` holds a category (every one is empty); %s",
+            "no category has an alpha to plot")
+    }
     abort("no category of `x` varies (each is held by every pairable set or by none); %s",
           "no category has an alpha to plot")
   }
@@ -120,11 +143,14 @@ plot_categories <- function(x, main = "Agreement on each category",
 }
 
 # The heat map of the alphas of every two coders, the first coder at the top
-# left, with each alpha written in its cell.
-plot_coders <- function(x, main = "Agreement of every two coders", xlab = "", ...) {
-  table <- coder_agreement(x, pairs = TRUE)
+# left, with a colour key on the right. Each alpha is written in its cell
+# while the cells are large enough for it; the labels shrink with many coders.
+plot_coders <- function(x, min_units = 1, main = "Agreement of every two coders", xlab = "",
+                        ...) {
+  table <- coder_agreement(x, pairs = TRUE, min_units = min_units)
   if (all(is.na(table$alpha))) {
-    abort("no two coders of `x` have an alpha (they share no unit whose sets vary)")
+    abort("no two coders of `x` have an alpha (they share no unit whose sets vary%s)",
+          if (min_units > 1) sprintf(", or fewer than %d units", min_units) else "")
   }
   n <- length(x$study$coders)
   agreement <- matrix(NA_real_, n, n)
@@ -136,22 +162,44 @@ plot_coders <- function(x, main = "Agreement of every two coders", xlab = "", ..
   breaks <- unique(c(min(0, table$alpha, na.rm = TRUE), seq(0, 1, by = 0.05)))
   colours <- grDevices::hcl.colors(length(breaks) - 1L, "RdYlBu")
   coders <- label_text(x$study$coders)
-  label_width <- max(graphics::strwidth(coders, "inches", cex = 0.9)) + 0.3
-  margins <- graphics::par(mai = c(label_width + 0.4, label_width, 1, 0.3))
+  label_cex <- min(0.9, max(0.4, 14 / n))
+  label_width <- max(graphics::strwidth(coders, "inches", cex = label_cex)) + 0.3
+  margins <- graphics::par(mai = c(label_width + 0.4, label_width, 1, 1.1))
   on.exit(graphics::par(margins))
   # image() puts z[i, j] at (i, j): columns of the table along x, rows from
   # the top down along y.
   graphics::image(seq_len(n), seq_len(n), t(agreement[n:1, , drop = FALSE]), breaks = breaks,
                   col = colours, axes = FALSE, main = main, xlab = xlab, ylab = "")
-  graphics::axis(1, at = seq_len(n), labels = coders, las = 2, tick = FALSE, cex.axis = 0.9)
-  graphics::axis(2, at = n:1, labels = coders, las = 1, tick = FALSE, cex.axis = 0.9)
+  graphics::axis(1, at = seq_len(n), labels = coders, las = 2, tick = FALSE,
+                 cex.axis = label_cex)
+  graphics::axis(2, at = n:1, labels = coders, las = 1, tick = FALSE, cex.axis = label_cex)
   graphics::box()
-  # Each value in black, or in white on a dark cell.
-  written <- which(!is.na(agreement), arr.ind = TRUE)
-  cell_colour <- colours[findInterval(agreement[written], breaks, all.inside = TRUE)]
-  lightness <- colSums(grDevices::col2rgb(cell_colour) * c(0.299, 0.587, 0.114)) / 255
-  graphics::text(written[, "col"], n + 1L - written[, "row"], decimals(agreement[written], 2),
-                 col = ifelse(lightness < 0.5, "white", "black"), ...)
-  graphics::mtext(sprintf("alpha of each two coders on the units both coded; whole study %s",
-                          decimals(x$alpha, 3)), side = 3, line = 0.3, cex = 0.8)
+  if (n <= 15L) {
+    # Each value in black, or in white on a dark cell.
+    written <- which(!is.na(agreement), arr.ind = TRUE)
+    cell_colour <- colours[findInterval(agreement[written], breaks, all.inside = TRUE)]
+    lightness <- colSums(grDevices::col2rgb(cell_colour) * c(0.299, 0.587, 0.114)) / 255
+    graphics::text(written[, "col"], n + 1L - written[, "row"], decimals(agreement[written], 2),
+                   col = ifelse(lightness < 0.5, "white", "black"), ...)
+  }
+  colour_key(breaks, colours)
+  blank <- if (min_units > 1) sprintf("; blank: fewer than %d shared units", min_units) else ""
+  graphics::mtext(sprintf("alpha of each two coders on the units both coded; whole study %s%s",
+                          decimals(x$alpha, 3), blank), side = 3, line = 0.3, cex = 0.8)
+}
+
+# A vertical colour key in the right margin of the current plot: one box per
+# colour between its breaks, labelled at the whole tenths.
+colour_key <- function(breaks, colours) {
+  region <- graphics::par("usr")
+  width <- graphics::grconvertX(0.25, "inches", "user") - graphics::grconvertX(0, "inches", "user")
+  left <- region[2] + width * 0.6
+  y <- region[3] + (region[4] - region[3]) * (breaks - min(breaks)) / diff(range(breaks))
+  old <- graphics::par(xpd = NA)
+  on.exit(graphics::par(old))
+  graphics::rect(left, y[-length(y)], left + width, y[-1L], col = colours, border = NA)
+  ticks <- unique(c(min(breaks), seq(0, 1, by = 0.2)))
+  at <- region[3] + (region[4] - region[3]) * (ticks - min(breaks)) / diff(range(breaks))
+  graphics::text(left + width * 1.2, at, decimals(ticks, 1), adj = 0, cex = 0.7)
+  graphics::text(left + width / 2, region[4], "alpha", pos = 3, cex = 0.7)
 }

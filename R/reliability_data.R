@@ -5,8 +5,9 @@
 # `data` is a long data frame (one row per unit, coder and category; see
 # long_records()) or a table, a matrix or a wide data frame with a row or a
 # column per coder (see table_records()). NA is never a category: it marks
-# what was not coded, unless `empty` holds NA. The labels in `empty`, and the
-# "" cells of character tables, give the empty set. Returns a list:
+# what was not coded, unless `empty` holds NA; so is a blank label ("" or only
+# white space), unless `empty` holds "". The labels in `empty` give the empty
+# set. Returns a list:
 #   units, coders   the unit and coder labels, sorted (see label_keys());
 #   levels, values  the categories in value order and the number each value
 #                   stands for (see category_scale());
@@ -28,44 +29,21 @@ reliability_data <- function(data, metric, unit = "unit", coder = "coder",
     abort(paste("`data` must be a data frame (long, or one column per coder) or a matrix,",
                 "not an object of class %s"), quote_all(class(data)))
   }
-  records <- if (is_long_form(data, unit, coder, value, coders_in)) {
-    long_records(data, unit, coder, value)
+  keep_blank <- blank_is_empty(empty)
+  empty <- plain_labels(empty, keep_blank = TRUE)
+  levels <- plain_labels(levels, keep_blank = TRUE)
+  records <- if (is.data.frame(data) &&
+                 data_frame_form(data, unit, coder, value, coders_in) == "long") {
+    long_records(data, unit, coder, value, keep_blank)
   } else {
-    table_records(data, unit, coder, sep, coders_in)
+    table_records(data, unit, coder, sep, coders_in, keep_blank)
   }
   flat_study(records, metric, levels, empty)
 }
 
-# A data frame with the unit, coder and value columns is long. One that has
-# the coder or the value column but not all three was most likely meant to be
-# long: reading it as a table would make coders of its columns, so it is an
-# error unless `coders_in` says that it is a table.
-is_long_form <- function(data, unit, coder, value, coders_in) {
-  if (!is.data.frame(data)) return(FALSE)
-  columns <- c(unit, coder, value)
-  present <- columns %in% names(data)
-  if (all(present)) {
-    if (!is.null(coders_in)) {
-      abort(paste("`coders_in` is for tables; `data` is a long data frame",
-                  "(it has the columns %s), so leave `coders_in` NULL"), quote_all(columns))
-    }
-    return(TRUE)
-  }
-  if (is.null(coders_in) && any(present[-1L])) {
-    abort(paste("`data` has no column %s. A long data frame needs the columns named by",
-                "`unit`, `coder` and `value` (now %s), one row per unit, coder and category;",
-                "name yours with unit = \"...\", coder = \"...\", value = \"...\". A table",
-                "has one column per coder and may have a unit column. The columns of `data`",
-                "are %s."),
-          quote_all(columns[!present]), quote_all(columns), quote_all(names(data)))
-  }
-  FALSE
-}
-
 # Builds the flat study from records: parallel vectors `unit` and `coder`
-# (positions in the labels `units` and `coders`), `category`, `blank` (cells
-# that are the empty set whatever `empty` says; NULL when there are none) and
-# `row` (the data frame row of each record; NULL for tables).
+# (positions in the labels `units` and `coders`), `category` and `row` (the
+# data frame row of each record; NULL for tables).
 flat_study <- function(records, metric, levels, empty) {
   locate <- function(i) record_place(records, i)
   # Each distinct category is looked at once: whether it is an empty label,
@@ -79,6 +57,7 @@ flat_study <- function(records, metric, levels, empty) {
     match(category, distinct)
   }
   empty_label <- is_empty_label(distinct, empty)
+  warn_label_slips(distinct[!empty_label & !is.na(distinct)], distinct[empty_label], empty)
   named <- which(!empty_label & !is.na(distinct))
   scale <- category_scale(without_empty_labels(distinct[named], empty), metric,
                           without_empty_labels(levels, empty),
@@ -86,7 +65,6 @@ flat_study <- function(records, metric, levels, empty) {
   value_of <- integer(length(distinct))
   value_of[named] <- scale$index
   marker <- empty_label[code]
-  if (!is.null(records$blank)) marker <- marker | records$blank
   coded <- which(marker | !is.na(category))
 
   # The coded records sorted by unit, coder and value (0 for an empty-set

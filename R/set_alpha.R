@@ -17,24 +17,47 @@
 #'     a string that lists the categories separated by `sep`, so that `"2;5"`
 #'     is the set \{2, 5\}. Row and column names label the coders and units;
 #'     without them, their positions do.}
-#'   \item{Wide data frame}{A data frame without the long form's columns: one
-#'     row per unit and one column per coder (`coders_in = "rows"` for one
-#'     row per coder). A column named by `unit` labels the units and is not a
-#'     coder; without it, the row names do. The cells follow the matrix rules;
-#'     the levels of factor columns give the categories and their order.}
+#'   \item{Wide data frame}{One row per unit and one column per coder
+#'     (`coders_in = "rows"` for one row per coder). The column named by
+#'     `unit` labels the units and is not a coder; with `unit = NULL` the row
+#'     names label them (their positions, when the row names are automatic).
+#'     The cells follow the matrix rules; the levels of factor columns give
+#'     the categories and their order.}
 #' }
-#' `NA` (and `NaN`) means "not coded", in every form: an `NA` cell, or a unit
-#' and coder whose only rows have the category `NA`, is missing, and `NA`
-#' rows beside categories are dropped. The empty set (none of the categories
-#' applies) is said explicitly: by a label named in `empty`, such as
-#' `empty = "none"`, or by the cell `""` of a character table. For data that
-#' write the empty set as `NA`, `empty = NA` reads every `NA` as the empty set
-#' instead. A unit and coder with both an empty label and categories is an
-#' error. A category given twice in one cell counts once; a long data frame
-#' must not repeat a row.
+#' A data frame's form is read from its column names, in this order, and
+#' never guessed: with the columns named by `unit`, `coder` and `value` it is
+#' long; with the coder or the value column but not all three it is an error
+#' that lists what is there and what is missing; with the column named by
+#' `unit` (or with `unit = NULL`) it is wide, and a unit on two rows is an
+#' error; with none of them it is an error that says how to name the columns
+#' of either form. With `coders_in = "rows"`, the column named by `coder`
+#' (or `coder = NULL`) labels the rows instead. Column names go in quotes:
+#' `unit = "item_id"`.
+#'
+#' `NA` (and `NaN`) means "not coded", in every form, and so does a blank
+#' label: `""` or only white space, as `read.csv()` gives for a skipped cell.
+#' An `NA` or blank cell, or a unit and coder whose only rows have such a
+#' category, is missing, and such rows beside categories are dropped. The
+#' empty set (none of the categories applies) is said explicitly: by a label
+#' named in `empty`, such as `empty = "none"`. `empty = ""` reads blanks as
+#' the empty set instead, and for data that write the empty set as `NA`,
+#' `empty = NA` reads every `NA` as the empty set. A unit and coder with both
+#' an empty label and categories is an error. A category given twice in one
+#' cell counts once; a long data frame must not repeat a row.
+#'
+#' Labels are compared without the white space around them (non-breaking
+#' spaces included), alike in every form, and byte for byte otherwise: labels
+#' that are not valid text in the session's encoding (a Latin-1 file read as
+#' UTF-8) are an error that names the first, rather than lost. Where a wide
+#' data frame mixes number and string columns, a string that reads as a number
+#' is that number (`"1e+05"` is 1e5). Some labels look like slips and give a
+#' warning, one for each kind: an `empty` label that occurs nowhere in
+#' `data`, categories that differ only in case (`"None"` and `"none"`), and a
+#' table in which no cell holds `sep` but cells hold "," or "|".
 #'
 #' Units, coders and numeric categories are told apart by their exact values
-#' (0.1 + 0.2 is not 0.3). Units and coders are sorted: numbers by value,
+#' (0.1 + 0.2 is not 0.3), also against `levels` given as strings. Units and
+#' coders are sorted: numbers by value,
 #' strings as [sort()] does, factors by their levels.
 #'
 #' Only units coded by at least two coders count ("pairable"). The
@@ -64,7 +87,8 @@
 #' computed by the polynomial method. A replicate whose sets do not vary has
 #' an expected disagreement of 0 and no alpha: such replicates are counted as
 #' undefined and left out of the interval and the shares. The interval is the
-#' percentile interval of the defined replicates; the shares below 0.667 and
+#' percentile interval of the defined replicates, with a warning when fewer
+#' than 100 stand behind it (use 1000 or more); the shares below 0.667 and
 #' 0.8 tell how often the coefficient fell short of the common thresholds for
 #' tentative and for reliable coding. [plot()][plot.set_alpha] draws their
 #' distribution.
@@ -72,17 +96,18 @@
 #' @param data A long data frame, a matrix or a wide data frame; see Input.
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio", or a
 #'   unique beginning of one, such as "int".
-#' @param unit,coder,value Column names of the unit, the coder and the
-#'   category in a long data frame. In a wide data frame, the column named by
-#'   `unit` labels the units (by `coder`, the coders, when they are rows).
+#' @param unit,coder,value Column names, in quotes, of the unit, the coder
+#'   and the category in a long data frame. In a wide data frame, the column
+#'   named by `unit` labels the units (by `coder`, the coders, when they are
+#'   rows); `NULL` takes them from the row names.
 #' @param levels Optional: all categories, in order.
 #' @param sep The separator of the categories in the string cells of a
 #'   matrix or wide data frame. Spaces around categories are dropped. `NULL`
 #'   keeps each cell whole as one category, for labels that contain ";".
 #' @param empty `NULL` (default), or the labels that stand for the empty set,
 #'   such as "none". With `NA` among them, every `NA` is the empty set rather
-#'   than not coded. These labels are not categories and are left out of the
-#'   levels.
+#'   than not coded; with `""`, every blank label. These labels are not
+#'   categories and are left out of the levels.
 #' @param coders_in For a matrix or a wide data frame: "rows" when each row
 #'   holds the codings of one coder, "columns" when each column does. `NULL`
 #'   (default) means rows for a matrix and columns for a data frame.
@@ -140,12 +165,12 @@
 #' fit
 #' summary(fit)
 #'
-#' # The same kind of data as a coders x units matrix: "" is the empty set,
-#' # NA not coded.
+#' # The same kind of data as a coders x units matrix: NA is not coded, and
+#' # with empty = "" the blank cell is the empty set.
 #' codes <- rbind(ann = c("1;2", "3", "", "2"),
 #'                bob = c("1;2", "3", "1", NA),
 #'                cem = c("1", "2;3", "", "2"))
-#' set_alpha(codes, metric = "ordinal")
+#' set_alpha(codes, metric = "ordinal", empty = "")
 #'
 #' # A wide data frame: one row per unit, one column per coder.
 #' wide <- data.frame(unit = c("u1", "u2", "u3", "u4", "u5"),
@@ -153,6 +178,10 @@
 #'                    bob = c("a;b", "c", "none", "c", NA),
 #'                    cem = c("a", "b;c", "none", "b", "a"))
 #' set_alpha(wide, empty = "none")
+#'
+#' # Units labelled by the row names of a wide data frame.
+#' rownames(wide) <- wide$unit
+#' set_alpha(wide[-1], unit = NULL, empty = "none")
 #'
 #' # How sure is the coefficient? 200 bootstrap replicates.
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
@@ -165,8 +194,9 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
                       threads = 0L,
                       boot = 0, conf_level = 0.95, seed = NULL,
                       progress = interactive()) {
+  check_quoted_columns(match.call(), c("unit", "coder", "value"), environment())
   metric <- match_metric(metric)
-  method <- match.arg(method)
+  method <- match_method(method)
   check_threads(threads)
   check_boot(boot)
   check_conf_level(conf_level)
@@ -196,8 +226,13 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
 new_set_alpha <- function(observed, expected, metric, method, threads, study, paired, counts,
                           unit_disagreement) {
   alpha <- if (expected == 0) {
+    same <- if (sum(counts$frequencies) == 0) {
+      "every pairable set is empty"
+    } else {
+      "every pairable set is the same set"
+    }
     warning("alpha is undefined (NA): the expected disagreement is 0 because the pairable ",
-            "sets do not vary (every pairable set is the same set)", call. = FALSE)
+            "sets do not vary (", same, ")", call. = FALSE)
     NA_real_
   } else {
     1 - observed / expected

@@ -28,7 +28,8 @@
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio".
 #' @param levels All categories, in order (numbers for interval and ratio).
 #'   Defaults to the names of `frequencies` when it has names, else to the
-#'   sorted categories of `S` and `T`.
+#'   levels of an ordered factor `S` or `T` for the ordinal metric, else to
+#'   the sorted categories of `S` and `T`.
 #' @param frequencies How often each category of `levels` is used, in the
 #'   order of `levels` (for instance the `frequencies` of a [set_alpha()]
 #'   result). Required for the ordinal metric; for the interval metric it
@@ -46,11 +47,12 @@
 #'              frequencies = c(low = 2, mid = 4, high = 6))
 set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = NULL) {
   metric <- match_metric(metric)
+  if (is.null(levels)) levels <- default_levels(S, T, frequencies, metric)
   S <- set_categories(S)
   T <- set_categories(T)
-  if (is.null(levels) && !is.null(names(frequencies))) levels <- names(frequencies)
   scale <- category_scale(c(S, T), metric, levels)
   frequencies <- level_frequencies(frequencies, scale$levels, metric)
+  check_difference_range(metric, frequencies, scale, c(S, T))
   # The two sets as a study of one unit coded by two coders.
   in_s <- sort(unique(scale$index[seq_along(S)]))
   in_t <- sort(unique(scale$index[length(S) + seq_along(T)]))
@@ -64,14 +66,45 @@ set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = 
   pair_distances(terms, differences)
 }
 
+# The levels when none are given: the names of `frequencies`; for the
+# ordinal metric the levels of an ordered factor `S` or `T`, which give the
+# order; else NULL, the sorted categories.
+default_levels <- function(S, T, frequencies, metric) {
+  if (!is.null(names(frequencies))) return(names(frequencies))
+  ordered <- Filter(is.ordered, list(S, T))
+  if (metric != "ordinal" || !length(ordered)) return(NULL)
+  unique(unlist(lapply(ordered, levels)))
+}
+
 # A set as a plain vector (factors become their labels, so that two sets
 # combine by label).
 set_categories <- function(set) {
-  if (is.factor(set)) set <- as.character(set)
-  if (!is.null(set) && (!is.atomic(set) || anyNA(set))) {
-    abort("`S` and `T` must be vectors of categories without NA, not %s", show_value(set))
+  if (!is.null(set) && (!is_label_vector(set) || anyNA(set))) {
+    abort(paste("`S` and `T` must be vectors of categories (numbers, strings or a factor)",
+                "without NA, not %s"), show_value(set))
   }
+  if (is.factor(set)) set <- as.character(set)
   set
+}
+
+# The ordinal difference divides by the frequencies from the first to the
+# last level, and the interval difference by the range of the numbers used:
+# both must be above 0 once the two sets hold different categories.
+check_difference_range <- function(metric, frequencies, scale, categories) {
+  if (!metric %in% c("ordinal", "interval") ||
+      length(unique(scale$index[seq_along(categories)])) < 2L) {
+    return(invisible())
+  }
+  n <- length(frequencies)
+  if (metric == "ordinal" && sum(frequencies) - (frequencies[1] + frequencies[n]) / 2 <= 0) {
+    abort(paste("the ordinal distance needs `frequencies` above 0 beyond the first and last",
+                "level (they set the scale of the differences), not %s"),
+          show_value(frequencies))
+  }
+  if (metric == "interval" && sum(frequencies > 0) < 2L) {
+    abort(paste("the interval distance needs two or more `levels` with `frequencies` above 0",
+                "(they span the range of the differences), not %s"), show_value(frequencies))
+  }
 }
 
 # The frequencies in the order of `levels`: named ones are matched by name.
@@ -83,8 +116,8 @@ level_frequencies <- function(frequencies, levels, metric) {
     }
     return(rep(1, length(levels)))
   }
-  if (!is.numeric(frequencies) || anyNA(frequencies) || any(frequencies < 0)) {
-    abort("`frequencies` must be numbers >= 0, not %s", show_value(frequencies))
+  if (!is.numeric(frequencies) || !all(is.finite(frequencies)) || any(frequencies < 0)) {
+    abort("`frequencies` must be finite numbers >= 0, not %s", show_value(frequencies))
   }
   if (!is.null(names(frequencies))) {
     position <- match(as.character(levels), names(frequencies))

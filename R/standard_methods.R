@@ -54,7 +54,7 @@ confint.set_alpha <- function(object, parm, level = object$bootstrap$conf_level,
   check_conf_level(level, "level")
   tails <- c((1 - level) / 2, 1 - (1 - level) / 2)
   # Column names as stats::confint() writes them: "2.5 %", "97.5 %".
-  labels <- paste(format(100 * tails, trim = TRUE, scientific = FALSE, digits = 3), "%")
+  labels <- percent_labels(100 * tails)
   matrix(percentile_interval(object$bootstrap$replicates, level), nrow = 1L,
          dimnames = list("alpha", labels))
 }
@@ -78,5 +78,16 @@ check_parm <- function(parm) {
   if (!identical(parm, "alpha") &&
       !(is.numeric(parm) && length(parm) == 1L && !is.na(parm) && parm == 1)) {
     abort("`parm` must be 'alpha' or 1 (the only parameter), not %s", show_value(parm))
+  }
+}
+
+# The bound percentages with 3 significant digits, as stats::confint() writes
+# them, or more where 3 would show two distinct bounds alike.
+percent_labels <- function(percentages) {
+  digits <- 3L
+  repeat {
+    labels <- paste(format(percentages, trim = TRUE, scientific = FALSE, digits = digits), "%")
+    if (!anyDuplicated(labels) || digits >= 15L) return(labels)
+    digits <- digits + 1L
   }
 }

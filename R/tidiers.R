@@ -13,11 +13,14 @@
 #'   abbreviations are accepted.
 #' @param ... Unused.
 #' @return A data frame. `tidy()` with "categories" or "coders" gives the
-#'   diagnostic's table, one row per category or coder; otherwise one row.
+#'   diagnostic's table, one row per category or coder, with the coefficient
+#'   in the column `estimate`: the alpha of the category
+#'   ([category_agreement()]'s `alpha`) or alpha without the coder
+#'   ([coder_agreement()]'s `alpha_without`). Otherwise one row.
 #'   `tidy()`: `metric`, `estimate` (alpha),
 #'   `conf.low` and `conf.high` (the bootstrap percentile interval) and
 #'   `conf.level`; the last three are `NA` without a bootstrap. `glance()`:
-#'   `observed` and `expected` (the disagreements), `units`,
+#'   `alpha`, `observed` and `expected` (the disagreements), `units`,
 #'   `pairable.units` (coded by at least two coders), `coders`,
 #'   `pairable.sets`, `categories`, `method` (how the expected disagreement
 #'   was computed: "enumerate" or "polynomial") and `replicates` (the number of
@@ -45,14 +48,21 @@ generics::glance
 tidy.set_alpha <- function(x, what = "alpha", ...) {
   switch(match_choice(what, c("alpha", "categories", "coders"), "what"),
     alpha = tidy_alpha(x),
-    categories = category_agreement(x),
-    coders = coder_agreement(x))
+    categories = estimate_column(category_agreement(x), "alpha"),
+    coders = estimate_column(coder_agreement(x), "alpha_without"))
+}
+
+# A diagnostic's table with its coefficient column named `estimate`, as in
+# the other tidy tables.
+estimate_column <- function(table, coefficient) {
+  names(table)[names(table) == coefficient] <- "estimate"
+  table
 }
 
 #' @rdname set_alpha-tidiers
 #' @export
 glance.set_alpha <- function(x, ...) {
-  data.frame(observed = x$observed, expected = x$expected, units = x$units,
+  data.frame(alpha = x$alpha, observed = x$observed, expected = x$expected, units = x$units,
              pairable.units = x$pairable_units, coders = x$coders,
              pairable.sets = x$pairable_sets, categories = x$values, method = x$method,
              replicates = length(x$bootstrap$replicates), stringsAsFactors = FALSE)

@@ -38,10 +38,8 @@ the values of one set that the other set lacks: each unmatched value adds
 its mean difference from the values of the other set, divided by \verb{|S| + |T|}. Under the nominal metric every unmatched value adds \verb{1 / (|S| + |T|)}; when the other set is empty, the distance 1 is split evenly over the
 values of the non-empty set. The observed disagreement, a weighted sum of
 set distances, thus splits exactly over the categories for every metric:
-\code{share} is the part that falls on each category, and the shares add up to
-\enumerate{
-\item They are \code{NA} when there is no observed disagreement to split.
-}
+\code{share} is the part that falls on each category, and the shares add up
+to one. They are \code{NA} when there is no observed disagreement to split.
 }
 
 \section{Bootstrap}{

@@ -4,13 +4,17 @@
 \alias{coder_agreement}
 \title{Agreement of each coder with the others}
 \usage{
-coder_agreement(fit, pairs = FALSE)
+coder_agreement(fit, pairs = FALSE, min_units = 1)
 }
 \arguments{
 \item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 
 \item{pairs}{\code{FALSE} (default) for one row per coder, \code{TRUE} for one row
 per pair of coders.}
+
+\item{min_units}{With \code{pairs = TRUE}, the fewest units two coders must
+share for their alpha: a pair that shares fewer gets \code{NA}, as an alpha
+of a handful of units says little. 1 (default) keeps every alpha.}
 }
 \value{
 A data frame. With \code{pairs = FALSE}, one row per coder: \code{coder};
@@ -18,7 +22,8 @@ A data frame. With \code{pairs = FALSE}, one row per coder: \code{coder};
 distance (\code{\link[=set_distance]{set_distance()}}) between its sets and the other coders' sets
 of the same units (\code{NA} for a coder without pairable units); and
 \code{alpha_without}, alpha of the study without the coder. With \code{pairs = TRUE}, one row per pair of coders: \code{coder1}, \code{coder2}, \code{units} (the number
-of units both coded) and \code{alpha} (alpha of the two coders alone).
+of units both coded) and \code{alpha} (alpha of the two coders alone; \code{NA}
+when they share fewer than \code{min_units} units).
 }
 \description{
 Tells which coders disagree with the rest: for each coder, how far its
@@ -40,6 +45,7 @@ not vary.
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 coder_agreement(fit)
 coder_agreement(fit, pairs = TRUE)
+coder_agreement(fit, pairs = TRUE, min_units = 20)
 }
 \seealso{
 Other diagnostics: 

@@ -10,8 +10,10 @@ coincidences(fit)
 \item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 }
 \value{
-A square matrix with a row and a column for every category, in the
-order of the levels, and for the empty set when there is one.
+A square matrix with a row and a column for every category that
+some pairable set holds, in the order of the levels, and for the empty
+set when there is one. When every pairable set is empty, the table is the
+empty set's alone.
 }
 \description{
 Tells which categories coders confuse: how often a category in one coder's
@@ -21,7 +23,7 @@ set meets a category in another coder's set of the same unit.
 Each ordered pair of sets S, T of a unit coded by m coders adds \code{1 / (m - 1)}, spread evenly over its \verb{|S| x |T|} pairs of categories. When every set
 holds one category this is the classical coincidence matrix. An empty set
 takes part as a category of its own, with a row and column labelled
-"\if{html}{\out{<empty>}}" (made unique against the categories), present when some pairable
+\verb{<empty>} (made unique against the categories), present when some pairable
 set is empty. The table is symmetric and adds up to the number of pairable
 sets; the row of a category sums, over the sets that hold it, one over the
 size of the set. The diagonal shows agreement on each category, the rest

@@ -4,13 +4,18 @@
 \alias{plot.set_alpha}
 \title{Plot a set-valued alpha}
 \usage{
-\method{plot}{set_alpha}(x, type = "bootstrap", ...)
+\method{plot}{set_alpha}(x, type = NULL, min_units = 1, ...)
 }
 \arguments{
 \item{x}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 
-\item{type}{"bootstrap" (default), "categories" or "coders", or a unique
-beginning of one.}
+\item{type}{"bootstrap", "categories" or "coders", or a unique beginning
+of one. \code{NULL} (default) is "bootstrap" for a fit with a bootstrap and
+"categories" for one without.}
+
+\item{min_units}{For "coders": the fewest units two coders must share for
+their cell to be drawn (see \code{\link[=coder_agreement]{coder_agreement()}}); 1 (default) draws
+every pair that has an alpha.}
 
 \item{...}{\code{main} (the title) and \code{xlab} (the label of the x axis) for all
 types. With "bootstrap" also \code{xlim} (the range of the x axis; by default
@@ -25,12 +30,12 @@ further arguments for \code{\link[graphics:text]{graphics::text()}}, such as \co
 \description{
 Draws one of three pictures of a fit, chosen by \code{type}:
 \describe{
-\item{"bootstrap" (default)}{a histogram of the bootstrap replicates of
-alpha (see the Bootstrap section of \code{\link[=set_alpha]{set_alpha()}}) with the estimate
-(solid line), the bounds of the bootstrap interval (dashed) and the
-thresholds 0.667 and 0.8 (dotted) marked. Undefined replicates are left
-out; their number is given below the title. Needs a fit computed with
-\code{boot > 0}.}
+\item{"bootstrap"}{a histogram of the bootstrap replicates of alpha (see
+the Bootstrap section of \code{\link[=set_alpha]{set_alpha()}}) with the estimate (solid line),
+the bounds of the bootstrap interval (dashed) and the thresholds 0.667
+and 0.8 (dotted) marked; the x axis spans the replicates and all marks.
+Undefined replicates are left out; their number is given below the
+title. Needs a fit computed with \code{boot > 0}.}
 \item{"categories"}{the alpha of each category (\code{\link[=category_agreement]{category_agreement()}})
 as a dot chart, the weakest category on top, with its bootstrap interval
 when the fit has a bootstrap, the alpha of the whole study (solid line)
@@ -38,8 +43,9 @@ and the thresholds (dotted). Categories that never vary have no alpha
 and are left out; their number is given below the title.}
 \item{"coders"}{the alpha of every two coders alone
 (\code{\link[=coder_agreement]{coder_agreement()}} with \code{pairs = TRUE}) as a heat map, from red (low)
-to blue (high), with the value written in each cell; a pair of coders
-without alpha is left blank.}
+to blue (high), with a colour key, and the value written in each cell
+while the cells are large enough to hold it. A pair of coders without
+alpha, or sharing fewer than \code{min_units} units, is left blank.}
 }
 }
 \examples{

@@ -18,7 +18,7 @@
 \code{print.summary.set_alpha()} its summary.}
 
 \item{digits}{Decimal places of the coefficient and disagreements: a whole
-number from 0 to 15.}
+number from 1 to 15.}
 
 \item{...}{Unused.}
 }

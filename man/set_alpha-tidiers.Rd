@@ -22,11 +22,14 @@ abbreviations are accepted.}
 }
 \value{
 A data frame. \code{tidy()} with "categories" or "coders" gives the
-diagnostic's table, one row per category or coder; otherwise one row.
+diagnostic's table, one row per category or coder, with the coefficient
+in the column \code{estimate}: the alpha of the category
+(\code{\link[=category_agreement]{category_agreement()}}'s \code{alpha}) or alpha without the coder
+(\code{\link[=coder_agreement]{coder_agreement()}}'s \code{alpha_without}). Otherwise one row.
 \code{tidy()}: \code{metric}, \code{estimate} (alpha),
 \code{conf.low} and \code{conf.high} (the bootstrap percentile interval) and
 \code{conf.level}; the last three are \code{NA} without a bootstrap. \code{glance()}:
-\code{observed} and \code{expected} (the disagreements), \code{units},
+\code{alpha}, \code{observed} and \code{expected} (the disagreements), \code{units},
 \code{pairable.units} (coded by at least two coders), \code{coders},
 \code{pairable.sets}, \code{categories}, \code{method} (how the expected disagreement
 was computed: "enumerate" or "polynomial") and \code{replicates} (the number of

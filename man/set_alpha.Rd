@@ -28,9 +28,10 @@ set_alpha(
 \item{metric}{One of "nominal", "ordinal", "interval" or "ratio", or a
 unique beginning of one, such as "int".}
 
-\item{unit, coder, value}{Column names of the unit, the coder and the
-category in a long data frame. In a wide data frame, the column named by
-\code{unit} labels the units (by \code{coder}, the coders, when they are rows).}
+\item{unit, coder, value}{Column names, in quotes, of the unit, the coder
+and the category in a long data frame. In a wide data frame, the column
+named by \code{unit} labels the units (by \code{coder}, the coders, when they are
+rows); \code{NULL} takes them from the row names.}
 
 \item{levels}{Optional: all categories, in order.}
 
@@ -40,8 +41,8 @@ keeps each cell whole as one category, for labels that contain ";".}
 
 \item{empty}{\code{NULL} (default), or the labels that stand for the empty set,
 such as "none". With \code{NA} among them, every \code{NA} is the empty set rather
-than not coded. These labels are not categories and are left out of the
-levels.}
+than not coded; with \code{""}, every blank label. These labels are not
+categories and are left out of the levels.}
 
 \item{coders_in}{For a matrix or a wide data frame: "rows" when each row
 holds the codings of one coder, "columns" when each column does. \code{NULL}
@@ -118,24 +119,47 @@ x coders). Each cell holds the set of one unit and coder: a number, or
 a string that lists the categories separated by \code{sep}, so that \code{"2;5"}
 is the set \{2, 5\}. Row and column names label the coders and units;
 without them, their positions do.}
-\item{Wide data frame}{A data frame without the long form's columns: one
-row per unit and one column per coder (\code{coders_in = "rows"} for one
-row per coder). A column named by \code{unit} labels the units and is not a
-coder; without it, the row names do. The cells follow the matrix rules;
-the levels of factor columns give the categories and their order.}
+\item{Wide data frame}{One row per unit and one column per coder
+(\code{coders_in = "rows"} for one row per coder). The column named by
+\code{unit} labels the units and is not a coder; with \code{unit = NULL} the row
+names label them (their positions, when the row names are automatic).
+The cells follow the matrix rules; the levels of factor columns give
+the categories and their order.}
 }
-\code{NA} (and \code{NaN}) means "not coded", in every form: an \code{NA} cell, or a unit
-and coder whose only rows have the category \code{NA}, is missing, and \code{NA}
-rows beside categories are dropped. The empty set (none of the categories
-applies) is said explicitly: by a label named in \code{empty}, such as
-\code{empty = "none"}, or by the cell \code{""} of a character table. For data that
-write the empty set as \code{NA}, \code{empty = NA} reads every \code{NA} as the empty set
-instead. A unit and coder with both an empty label and categories is an
-error. A category given twice in one cell counts once; a long data frame
-must not repeat a row.
+A data frame's form is read from its column names, in this order, and
+never guessed: with the columns named by \code{unit}, \code{coder} and \code{value} it is
+long; with the coder or the value column but not all three it is an error
+that lists what is there and what is missing; with the column named by
+\code{unit} (or with \code{unit = NULL}) it is wide, and a unit on two rows is an
+error; with none of them it is an error that says how to name the columns
+of either form. With \code{coders_in = "rows"}, the column named by \code{coder}
+(or \code{coder = NULL}) labels the rows instead. Column names go in quotes:
+\code{unit = "item_id"}.
+
+\code{NA} (and \code{NaN}) means "not coded", in every form, and so does a blank
+label: \code{""} or only white space, as \code{read.csv()} gives for a skipped cell.
+An \code{NA} or blank cell, or a unit and coder whose only rows have such a
+category, is missing, and such rows beside categories are dropped. The
+empty set (none of the categories applies) is said explicitly: by a label
+named in \code{empty}, such as \code{empty = "none"}. \code{empty = ""} reads blanks as
+the empty set instead, and for data that write the empty set as \code{NA},
+\code{empty = NA} reads every \code{NA} as the empty set. A unit and coder with both
+an empty label and categories is an error. A category given twice in one
+cell counts once; a long data frame must not repeat a row.
+
+Labels are compared without the white space around them (non-breaking
+spaces included), alike in every form, and byte for byte otherwise: labels
+that are not valid text in the session's encoding (a Latin-1 file read as
+UTF-8) are an error that names the first, rather than lost. Where a wide
+data frame mixes number and string columns, a string that reads as a number
+is that number (\code{"1e+05"} is 1e5). Some labels look like slips and give a
+warning, one for each kind: an \code{empty} label that occurs nowhere in
+\code{data}, categories that differ only in case (\code{"None"} and \code{"none"}), and a
+table in which no cell holds \code{sep} but cells hold "," or "|".
 
 Units, coders and numeric categories are told apart by their exact values
-(0.1 + 0.2 is not 0.3). Units and coders are sorted: numbers by value,
+(0.1 + 0.2 is not 0.3), also against \code{levels} given as strings. Units and
+coders are sorted: numbers by value,
 strings as \code{\link[=sort]{sort()}} does, factors by their levels.
 
 Only units coded by at least two coders count ("pairable"). The
@@ -169,7 +193,8 @@ interval differences. The expected disagreement of a replicate is always
 computed by the polynomial method. A replicate whose sets do not vary has
 an expected disagreement of 0 and no alpha: such replicates are counted as
 undefined and left out of the interval and the shares. The interval is the
-percentile interval of the defined replicates; the shares below 0.667 and
+percentile interval of the defined replicates, with a warning when fewer
+than 100 stand behind it (use 1000 or more); the shares below 0.667 and
 0.8 tell how often the coefficient fell short of the common thresholds for
 tentative and for reliable coding. \link[=plot.set_alpha]{plot()} draws their
 distribution.
@@ -181,12 +206,12 @@ fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 fit
 summary(fit)
 
-# The same kind of data as a coders x units matrix: "" is the empty set,
-# NA not coded.
+# The same kind of data as a coders x units matrix: NA is not coded, and
+# with empty = "" the blank cell is the empty set.
 codes <- rbind(ann = c("1;2", "3", "", "2"),
                bob = c("1;2", "3", "1", NA),
                cem = c("1", "2;3", "", "2"))
-set_alpha(codes, metric = "ordinal")
+set_alpha(codes, metric = "ordinal", empty = "")
 
 # A wide data frame: one row per unit, one column per coder.
 wide <- data.frame(unit = c("u1", "u2", "u3", "u4", "u5"),
@@ -194,6 +219,10 @@ wide <- data.frame(unit = c("u1", "u2", "u3", "u4", "u5"),
                    bob = c("a;b", "c", "none", "c", NA),
                    cem = c("a", "b;c", "none", "b", "a"))
 set_alpha(wide, empty = "none")
+
+# Units labelled by the row names of a wide data frame.
+rownames(wide) <- wide$unit
+set_alpha(wide[-1], unit = NULL, empty = "none")
 
 # How sure is the coefficient? 200 bootstrap replicates.
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",

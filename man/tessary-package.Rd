@@ -4,11 +4,33 @@
 \name{tessary-package}
 \alias{tessary}
 \alias{tessary-package}
-\title{tessary: agreement coefficient for set-valued coding data}
+\title{tessary: agreement among coders who assign sets of categories}
 \description{
-Computes the agreement coefficient alpha when each coder may give a unit a
-set of values.
+Measures how well coders agree when each coder may give a unit a \emph{set} of
+categories (all topics of an article, every symptom of a patient), not
+just one. The coefficient is alpha = 1 - observed / expected disagreement:
+1 is perfect agreement, 0 agreement at chance level. With one category per
+set it is the classical (single-valued) alpha; nominal, ordinal, interval
+and ratio metrics are supported.
 }
+\section{Main functions}{
+
+\itemize{
+\item \code{\link[=set_alpha]{set_alpha()}} computes alpha from a long data frame, a matrix or a
+wide data frame, with a bootstrap interval on request; \code{\link[=summary]{summary()}},
+\link[=plot.set_alpha]{plot()}, \link[=confint.set_alpha]{confint()},
+\link[=tidy.set_alpha]{tidy()} and \link[=glance.set_alpha]{glance()} report it.
+\item \code{\link[=category_agreement]{category_agreement()}}, \code{\link[=coder_agreement]{coder_agreement()}}, \code{\link[=unit_disagreement]{unit_disagreement()}}
+and \code{\link[=coincidences]{coincidences()}} show where the coders disagree.
+\item \code{\link[=set_distance]{set_distance()}} gives the distance between two codings, and
+\code{\link[=expected_disagreement]{expected_disagreement()}} the disagreement expected by chance for any
+counts.
+\item \link{news_topics} is an example study.
+}
+The vignette walks through a study from the data to the diagnostics:
+\code{vignette("set-valued-agreement", package = "tessary")}.
+}
+
 \author{
 \strong{Maintainer}: Tessary Developers \email{maintainer@tessary.org}
 

@@ -54,7 +54,15 @@ long_form <- function(ratings) {
              value = ratings[coded])
 }
 
-quiet_alpha <- function(...) set_alpha(..., progress = FALSE)
+# The random studies and many fixtures write the empty set as the cell "" of
+# a character table, which set_alpha() reads so with empty = "".
+quiet_alpha <- function(data, ..., empty = if (has_blank_cells(data)) "") {
+  set_alpha(data, ..., empty = empty, progress = FALSE)
+}
+
+has_blank_cells <- function(data) {
+  is.matrix(data) && is.character(data) && any(data == "", na.rm = TRUE)
+}
 
 # A random coders x units matrix of set cells ("2;5"), with empty sets ("")
 # and missing codings (NA), over the categories 1..n.

@@ -7,7 +7,7 @@ bootstrap_cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2", "5"),
 # Alpha of the replicate of a study that holds pairable unit `draw[i]` for
 # each i, as the bootstrap computes it.
 replicate_of <- function(cells, metric, draw, levels = NULL) {
-  paired <- paired_study(reliability_data(cells, metric, levels = levels), metric)
+  paired <- paired_study(reliability_data(cells, metric, levels = levels, empty = ""), metric)
   multiplicity <- matrix(tabulate(draw, length(paired$sets$units)))
   chunk_alphas(multiplicity, unit_terms(paired), paired, metric)
 }
@@ -110,9 +110,9 @@ test_that("replicates without variation are counted as undefined and left out", 
 })
 
 test_that("print, summary and plot report the bootstrap", {
-  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none", boot = 50,
+  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none", boot = 100,
                      seed = 1)
-  report <- paste0("Bootstrap: 50 replicates over the 49 pairable units, none undefined\n",
+  report <- paste0("Bootstrap: 100 replicates over the 49 pairable units, none undefined\n",
                    "  95% interval: [-0-9.]+ to [0-9.]+\n",
                    "  replicates below 0.667: [0-9.]+%\n",
                    "  replicates below 0.8: +[0-9.]+%")
@@ -127,9 +127,18 @@ test_that("print, summary and plot report the bootstrap", {
   expect_gt(file.size(file), 0)
   unlink(file)
 
-  expect_error(plot(quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")),
+  expect_error(plot(quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none"),
+                    type = "bootstrap"),
                "no bootstrap replicates to plot; compute it with set_alpha\\(..., boot = 1000\\)")
-  expect_output(set_alpha(textbook_ratings, boot = 5, seed = 1, progress = TRUE), "=+\\| 100%")
+  expect_output(suppressWarnings(set_alpha(textbook_ratings, boot = 5, seed = 1, progress = TRUE)),
+                "=+\\| 100%")
+})
+
+test_that("an interval from fewer than 100 replicates is flagged", {
+  expect_warning(fit <- quiet_alpha(textbook_ratings, boot = 1, seed = 1),
+                 "only 1 defined bootstrap replicate stands behind the interval")
+  expect_output(print(fit), "1 replicate over .*too few replicates for a dependable interval")
+  expect_no_warning(quiet_alpha(textbook_ratings, boot = 100, seed = 1))
 })
 
 test_that("bad bootstrap arguments are rejected", {

@@ -58,7 +58,7 @@ test_that("bad arguments are rejected before any work, by both methods alike", {
                           "one entry per size pair each, not")
   cases <- list(
     list(list(metric = "nominal "), "`metric` must be one of"),
-    list(list(method = "fast"), "should be one of"),
+    list(list(method = "fast"), "`method` must be one of 'auto', 'enumerate', 'polynomial', not 'fast'"),
     list(list(threads = -1), "`threads` must be a whole number from 0 to"),
     list(list(threads = 1.5), "`threads` must be a whole number from 0 to"),
     list(list(threads = 1025), "`threads` must be a whole number from 0 to"),

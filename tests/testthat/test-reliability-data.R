@@ -77,13 +77,13 @@ test_that("every input form gives the same flat study", {
   named_rows <- data.frame(t(cells), row.names = colnames(cells))
   by_coder <- data.frame(coder = rownames(cells), cells)
   forms <- list(
-    matrix = reliability_data(cells, "nominal"),
-    transposed = reliability_data(t(cells), "nominal", coders_in = "columns"),
+    matrix = reliability_data(cells, "nominal", empty = ""),
+    transposed = reliability_data(t(cells), "nominal", coders_in = "columns", empty = ""),
     labelled_by_empty = reliability_data(sub("^$", "none", cells), "nominal", empty = "none"),
-    wide = reliability_data(wide, "nominal"),
-    wide_row_names = reliability_data(named_rows, "nominal"),
-    wide_coders_in_rows = reliability_data(by_coder, "nominal", coders_in = "ro"),
-    wide_factors = reliability_data(data.frame(lapply(wide, factor)), "nominal")
+    wide = reliability_data(wide, "nominal", empty = ""),
+    wide_row_names = reliability_data(named_rows, "nominal", unit = NULL, empty = ""),
+    wide_coders_in_rows = reliability_data(by_coder, "nominal", coders_in = "ro", empty = ""),
+    wide_factors = reliability_data(data.frame(lapply(wide, factor)), "nominal", empty = "")
   )
   for (form in names(forms)) {
     expect_identical(without_z(forms[[form]]), study, info = form)
@@ -111,19 +111,19 @@ test_that("wide columns of different kinds are read together", {
                      value = c(1, 1, 2, 2, 2, 2, 3, 3, 1))
   expected <- reliability_data(long, "interval")
   numbers <- data.frame(a = c(1, 2, 3), b = c(1L, 2L, 3L), c = c(2, 2, 1))
-  expect_identical(reliability_data(numbers, "interval"), expected)
+  expect_identical(reliability_data(numbers, "interval", unit = NULL), expected)
   # A numeric column beside a column of strings gives strings of the same numbers.
   mixed <- transform(numbers, b = c("1", "2", "3"))
-  expect_identical(reliability_data(mixed, "interval"), expected)
+  expect_identical(reliability_data(mixed, "interval", unit = NULL), expected)
   # A column that is all NA (a coder who coded nothing) goes with any kind.
   silent <- transform(numbers, d = NA)
-  expect_identical(reliability_data(silent, "interval")[c("set_unit", "value")],
+  expect_identical(reliability_data(silent, "interval", unit = NULL)[c("set_unit", "value")],
                    expected[c("set_unit", "value")])
 
   # Ordered factors with the same levels keep their order for the ordinal metric.
   ranks <- c("low", "mid", "high")
   ranked <- data.frame(lapply(numbers, function(x) factor(ranks[x], ranks, ordered = TRUE)))
-  by_rank <- reliability_data(ranked, "ordinal")
+  by_rank <- reliability_data(ranked, "ordinal", unit = NULL)
   expect_identical(by_rank$levels, ranks)
   expect_identical(by_rank$value, expected$value)
 })

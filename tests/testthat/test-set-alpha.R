@@ -43,7 +43,7 @@ test_that("the expected disagreement is the engine's sum over the data's size pa
                  bob = c("1;2", "3;4", "1", NA, "4", "3;5", "7"),
                  cem = c("1", "2;3", "", "2;5", NA, "1;5", NA))
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
-    paired <- paired_study(reliability_data(cells, metric), metric)
+    paired <- paired_study(reliability_data(cells, metric, empty = ""), metric)
     counts <- reliability_counts(paired$sets, length(paired$active))
     arguments <- engine_arguments(counts, metric, paired$values)
     oracle <- do.call(oracle_expected_disagreement,
@@ -75,12 +75,11 @@ test_that("the long, the matrix and the wide form give the same result", {
                   function(topics) paste(topics[topics != "none"], collapse = " ; "))
   expect_true(is.matrix(cells) && anyNA(cells) && any(cells == "", na.rm = TRUE))
   from_frame <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")
-  expect_equal(quiet_alpha(cells, levels = levels(news_topics$topic), empty = "none"),
-               from_frame)
+  # The tables write the empty set as a blank cell.
+  topics <- setdiff(levels(news_topics$topic), "none")
+  expect_equal(quiet_alpha(cells, levels = topics, empty = ""), from_frame)
   wide <- data.frame(article = colnames(cells), t(cells))
-  expect_equal(quiet_alpha(wide, unit = "article", levels = levels(news_topics$topic),
-                           empty = "none"),
-               from_frame)
+  expect_equal(quiet_alpha(wide, unit = "article", levels = topics, empty = ""), from_frame)
 
   # A numeric matrix holds single values: the same as its long form.
   expect_equal(quiet_alpha(textbook_ratings, metric = "interval"),
@@ -181,7 +180,7 @@ test_that("bad input is rejected with a message that says what and where", {
     list(list(transform(study, value = factor(value)), "ordinal"), "ordered factor"),
     list(list(transform(study, value = c(-1, 2, 2, 2)), "ratio"), "numbers >= 0, not -1"),
     list(list(transform(study, value = c(1, 2, 2, Inf)), "interval"), "finite numbers"),
-    list(list(study, levels = c(2, 3)), "'1' not among `levels` \\(first at row 1: unit '1', coder 'x'\\)"),
+    list(list(study, levels = c(2, 3)), "'1' is not among `levels` \\(first at row 1: unit '1', coder 'x'\\)"),
     list(list(study, levels = c(1, 2, 1)), "`levels` repeats 1"),
     list(list(rbind(study, study[3, ])), "rows 3, 5 of `data` repeat unit '2', coder 'x' with category '2'"),
     list(list(rbind(study, data.frame(unit = 2, coder = "x", value = NA)), empty = NA),
@@ -196,7 +195,7 @@ test_that("bad input is rejected with a message that says what and where", {
     list(list(study, empty = list("none")), "`empty` must be NULL or the labels"),
     list(list(study, empty = character()), "`empty` must be NULL or the labels"),
     list(list(study[c(1, 3), ]), "no unit of `data` has two codings"),
-    list(list(transform(study, coder = c("x", NA, "x", "y"))), "column 'coder' is NA in row 2"),
+    list(list(transform(study, coder = c("x", NA, "x", "y"))), "column 'coder' is NA or blank in row 2"),
     list(list(as.list(study)), "must be a data frame"),
     list(list(setNames(study, c("article", "rater", "value"))),
          paste("`data` has no column 'unit', 'coder'. A long data frame needs the columns named",
@@ -207,8 +206,9 @@ test_that("bad input is rejected with a message that says what and where", {
          "`coders_in` must be one of 'rows', 'columns', not 'diagonal'"),
     list(list(data.frame(unit = 1:2)), "`data` has no column of categories. A table has one column per coder"),
     list(list(data.frame(unit = c(1, 1), a = 1:2, b = 1:2)),
-         "the labels in column 'unit' of `data` must be unique and not NA; found '1'"),
-    list(list(data.frame(a = 1:2, b = I(list(1, 2)))),
+         paste("unit '1' is in rows 1, 2 of `data`, but a wide data frame has one row per unit.",
+               "For a long data frame .*, name its columns with coder = \"...\" and value")),
+    list(list(data.frame(a = 1:2, b = I(list(1, 2))), unit = NULL),
          "column 'b' of `data` must hold categories \\(numbers, strings or a factor\\)"),
     list(list(transform(study, unit = as.complex(unit))), "column 'unit' must hold labels"),
     list(list(array(1, c(2, 2, 2))), "must be a data frame .* or a matrix"),

@@ -46,7 +46,7 @@ test_that("set distances reject what they cannot measure", {
     list(list(c(1, NA), 2), "without NA"),
     list(list("a", 2, "interval"), "interval metric needs numeric categories"),
     list(list(1, 2, "cosine"), "`metric` must be one of"),
-    list(list(1, 4, levels = 1:3), "'4' not among `levels`")
+    list(list(1, 4, levels = 1:3), "'4' is not among `levels`")
   )
   for (case in cases) expect_error(do.call(set_distance, case[[1]]), case[[2]], info = case[[2]])
 })

@@ -28,11 +28,16 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
       conf.level = if (is.null(bootstrap)) NA_real_ else 0.95,
       stringsAsFactors = FALSE), info = name)
     expect_identical(tidy(fit, what = "alpha"), tidied, info = name)
-    expect_identical(tidy(fit, "categories"), category_agreement(fit), info = name)
-    expect_identical(tidy(fit, "cod"), coder_agreement(fit), info = name)
+    # The diagnostics' coefficient column is `estimate`, as in tidy(fit).
+    categories <- category_agreement(fit)
+    names(categories)[names(categories) == "alpha"] <- "estimate"
+    expect_identical(tidy(fit, "categories"), categories, info = name)
+    coders <- coder_agreement(fit)
+    names(coders)[names(coders) == "alpha_without"] <- "estimate"
+    expect_identical(tidy(fit, "cod"), coders, info = name)
 
     expect_identical(glance(fit), data.frame(
-      observed = fit$observed, expected = fit$expected, units = fit$units,
+      alpha = fit$alpha, observed = fit$observed, expected = fit$expected, units = fit$units,
       pairable.units = fit$pairable_units, coders = fit$coders,
       pairable.sets = fit$pairable_sets, categories = fit$values, method = fit$method,
       replicates = length(bootstrap$replicates), stringsAsFactors = FALSE), info = name)
