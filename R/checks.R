@@ -12,7 +12,7 @@ abort <- function(format, ...) {
 # A short, quoted rendering of a user value for error messages.
 show_value <- function(x) {
   if (is.null(x)) return("NULL")
-  shown <- if (is.character(x) || is.factor(x)) sprintf("'%s'", x) else format(x)
+  shown <- if (is.character(x) || is.factor(x)) sprintf("'%s'", x) else format(x, trim = TRUE)
   if (length(shown) > 5L) shown <- c(shown[1:5], "...")
   paste(shown, collapse = ", ")
 }
@@ -58,24 +58,25 @@ check_column_names <- function(columns) {
   }
 }
 
-# Column names given without quotes, set_alpha(d, unit = item_id), would be
+# Column names given without quotes, set_alpha(d, unit = item_id), are
 # evaluated as objects that mostly do not exist. An argument of `arguments`
-# written as a bare name whose value is not one string is an error that
-# shows the call with the name quoted.
+# written as a bare name that names no object is an error that shows the
+# call with the name quoted, not R's "object 'item_id' not found".
 check_quoted_columns <- function(call, arguments, env) {
   bare <- arguments[vapply(arguments, function(argument) {
     is.symbol(call[[argument]]) &&
-      !tryCatch(is.character(get(argument, envir = env)) &&
-                  length(get(argument, envir = env)) == 1L,
-                error = function(e) FALSE)
+      tryCatch({
+        get(argument, envir = env)
+        FALSE
+      }, error = function(e) TRUE)
   }, NA)]
   if (!length(bare)) return(invisible())
   for (argument in bare) call[[argument]] <- as.character(call[[argument]])
   if (identical(names(call)[2], "data")) names(call)[2] <- ""
-  abort("column names go in quotes: %s %s not an object here. Write:\n  %s",
+  abort("column names go in quotes: %s %s here. Write:\n  %s",
         paste(sprintf("`%s = %s`", bare, vapply(bare, function(a) call[[a]], "")),
               collapse = ", "),
-        if (length(bare) == 1L) "names a column," else "name columns,",
+        if (length(bare) == 1L) "names a column, not an object" else "name columns, not objects",
         paste(deparse(call, width.cutoff = 500L), collapse = " "))
 }
 
