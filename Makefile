@@ -16,7 +16,14 @@ deps:
 install: deps
 	$(R) CMD INSTALL --no-docs --no-multiarch --preclean .
 
-demo: install
+# The demo installs from a built package, so that the vignette is built and
+# installed with it: vignette("set-valued-agreement", package = "tessary")
+# works afterwards.
+demo: deps
+	rm -f tessary_*.tar.gz
+	$(R) CMD build --no-manual .
+	$(R) CMD INSTALL --no-multiarch --preclean tessary_*.tar.gz
+	rm -f tessary_*.tar.gz
 	$(RSCRIPT) tools/demo.R
 
 test: install

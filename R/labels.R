@@ -63,15 +63,20 @@ plain_labels <- function(x, keep_blank) {
   x
 }
 
-# White space around labels, as trimws() would drop it and also the
-# non-breaking and other Unicode spaces, which exports from spreadsheets
-# carry. Only the strings that need it are rewritten: most do not, and
-# rewriting them all would cost most of the time of reading a large table.
+# White space around labels, as trimws() would drop it, and also the
+# non-breaking and other Unicode spaces (the space separators and the byte
+# order mark), which exports from spreadsheets carry. They are listed rather
+# than matched as \\p{Z}, which takes several times as long. Only the strings
+# that need it are rewritten: most do not, and rewriting them all would cost
+# most of the time of reading a large table.
 trim_spaces <- function(x) {
-  padded <- which(grepl("^[\\s\\p{Z}]|[\\s\\p{Z}]$", x, perl = TRUE))
-  x[padded] <- gsub("^[\\s\\p{Z}]+|[\\s\\p{Z}]+$", "", x[padded], perl = TRUE)
+  padded <- which(grepl(padding_pattern, x, perl = TRUE))
+  x[padded] <- gsub(padding_pattern, "", x[padded], perl = TRUE)
   x
 }
+
+label_space <- "[\\s\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\ufeff]"
+padding_pattern <- sprintf("^%s+|%s+$", label_space, label_space)
 
 # Whether `empty` makes blank labels the empty set.
 blank_is_empty <- function(empty) {

@@ -14,7 +14,8 @@ factors). Repeats are collapsed; an empty vector is the empty set.}
 
 \item{levels}{All categories, in order (numbers for interval and ratio).
 Defaults to the names of \code{frequencies} when it has names, else to the
-sorted categories of \code{S} and \code{T}.}
+levels of an ordered factor \code{S} or \code{T} for the ordinal metric, else to
+the sorted categories of \code{S} and \code{T}.}
 
 \item{frequencies}{How often each category of \code{levels} is used, in the
 order of \code{levels} (for instance the \code{frequencies} of a \code{\link[=set_alpha]{set_alpha()}}
