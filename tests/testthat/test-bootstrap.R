@@ -62,7 +62,8 @@ test_that("a seed reproduces the replicates and leaves the session's stream alon
   # The polynomial method, as the enumeration engine's entry point creates a
   # stream when there is none.
   fit_with <- function(seed) {
-    quiet_alpha(textbook_ratings, method = "polynomial", boot = 20, seed = seed)$bootstrap
+    suppressWarnings(quiet_alpha(textbook_ratings, method = "polynomial", boot = 20,
+                                 seed = seed))$bootstrap
   }
   set.seed(11)
   untouched <- runif(3)
@@ -102,7 +103,9 @@ test_that("replicates without variation are counted as undefined and left out", 
 
   # With no variation at all every replicate is undefined.
   same <- data.frame(unit = c(1, 1, 2, 2), coder = c(1, 2, 1, 2), value = "a")
-  expect_warning(fit <- quiet_alpha(same, boot = 10, seed = 1), "expected disagreement is 0")
+  expect_warning(expect_warning(fit <- quiet_alpha(same, boot = 10, seed = 1),
+                                "expected disagreement is 0"),
+                 "only 0 defined bootstrap replicates")
   expect_identical(fit$bootstrap$undefined, 10L)
   expect_identical(fit$bootstrap$interval, c(NA_real_, NA_real_))
   expect_output(print(fit), "95% interval: NA to NA\n.*below 0.667: NA")

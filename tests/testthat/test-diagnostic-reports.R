@@ -11,7 +11,7 @@ plot_to_file <- function(...) {
 
 test_that("the categories and the coders can be plotted", {
   fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")
-  booted <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none", boot = 50, seed = 1)
+  booted <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none", boot = 100, seed = 1)
   for (x in list(fit, booted)) {
     expect_identical(plot_to_file(x, type = "categories", pch = 17), x)
     expect_identical(plot_to_file(x, type = "coders", cex = 0.8), x)

@@ -7,10 +7,11 @@ undefined_study <- data.frame(unit = c(1, 1, 2, 2), coder = c(1, 2, 1, 2),
 method_fits <- list(
   plain = function(level) quiet_alpha(textbook_ratings, conf_level = level),
   bootstrap = function(level) {
-    quiet_alpha(textbook_ratings, "interval", boot = 60, seed = 4, conf_level = level)
+    quiet_alpha(textbook_ratings, "interval", boot = 100, seed = 4, conf_level = level)
   },
-  undefined = function(level) quiet_alpha(undefined_study, boot = 60, seed = 1,
-                                          conf_level = level)
+  # Fewer than 100 replicates are defined: set_alpha() warns about it.
+  undefined = function(level) suppressWarnings(quiet_alpha(undefined_study, boot = 60, seed = 1,
+                                                           conf_level = level))
 )
 
 test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
@@ -52,7 +53,7 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
   }
   # The classic example has 12 units, one of them coded once.
   expect_identical(nobs(method_fits$plain(0.95)), 11L)
-  expect_identical(nrow(as.data.frame(method_fits$bootstrap(0.95))), 60L)
+  expect_identical(nrow(as.data.frame(method_fits$bootstrap(0.95))), 100L)
 })
 
 test_that("confint() is the stored percentile interval at any level", {
