@@ -47,4 +47,4 @@ factors <- transform(long, unit = factor(unit), coder = factor(coder), value = f
 report("long, factors", best_seconds(read_study(factors, empty = "none")))
 numbers <- transform(long, unit = (cell - 1) %/% coders + 1 + 0.5, coder = (cell - 1) %% coders + 1)
 report("long, number labels", best_seconds(read_study(numbers, empty = "none")))
-report(sprintf("matrix, %d x %d cells", coders, units), best_seconds(read_study(cells)))
+report(sprintf("matrix, %d x %d cells", coders, units), best_seconds(read_study(cells, empty = "")))
