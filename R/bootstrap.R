@@ -9,10 +9,6 @@
 # with them the ordinal and interval differences all change from replicate to
 # replicate.
 
-# The thresholds that coding studies report against: 0.8 for reliable
-# coding, 0.667 for tentative conclusions.
-alpha_thresholds <- c(0.667, 0.8)
-
 # Runs `boot` replicates over the pairable units of `paired` (from
 # paired_study()) and summarises them. Returns a list:
 #   replicates  alpha of every replicate, NA where it is undefined;
@@ -20,22 +16,25 @@ alpha_thresholds <- c(0.667, 0.8)
 #               vary, so the expected disagreement is 0);
 #   conf_level, interval  the level and the percentile interval of the
 #               defined replicates;
-#   below       the share of the defined replicates below each threshold,
-#               named by threshold;
+#   std_error   the standard deviation of the defined replicates, the
+#               bootstrap standard error of alpha;
+#   below       the share of the defined replicates below each of
+#               `thresholds`, named by threshold;
 #   units       the number of units resampled;
 #   seed        the seed given, or NULL;
 #   random_state  the state of the random number generator when the
 #               resampling began, from which replay_resamples() draws the
 #               same units again.
-bootstrap_alpha <- function(paired, metric, boot, conf_level, seed, progress) {
+bootstrap_alpha <- function(paired, metric, boot, conf_level, thresholds, seed, progress) {
   drawn <- with_seed(seed, list(random_state = random_state(),
                                 replicates = replicate_alphas(paired, metric, boot, progress)))
   replicates <- drawn$replicates
   defined <- replicates[!is.na(replicates)]
-  below <- vapply(alpha_thresholds, function(threshold) mean(defined < threshold), numeric(1))
-  names(below) <- alpha_thresholds
+  below <- colMeans(outer(defined, thresholds, "<"))
+  names(below) <- thresholds
   list(replicates = replicates, undefined = sum(is.na(replicates)),
        conf_level = conf_level, interval = percentile_interval(replicates, conf_level),
+       std_error = if (length(defined) > 1L) stats::sd(defined) else NA_real_,
        below = below, units = length(paired$sets$units), seed = seed,
        random_state = drawn$random_state)
 }
@@ -166,6 +165,15 @@ check_conf_level <- function(conf_level, name = "conf_level") {
       conf_level <= 0 || conf_level >= 1) {
     abort("`%s` must be one number between 0 and 1 (exclusive), not %s", name,
           show_value(conf_level))
+  }
+}
+
+# The thresholds that the shares of replicates below are reported for: any
+# finite numbers, kept sorted and once each.
+check_thresholds <- function(thresholds) {
+  if (!is.numeric(thresholds) || !length(thresholds) || !all(is.finite(thresholds))) {
+    abort("`thresholds` must be one or more finite numbers, such as c(0.667, 0.8), not %s",
+          show_value(thresholds))
   }
 }
 

@@ -5,7 +5,7 @@
 #'   \item{"bootstrap" (default)}{a histogram of the bootstrap replicates of
 #'     alpha (see the Bootstrap section of [set_alpha()]) with the estimate
 #'     (solid line), the bounds of the bootstrap interval (dashed) and the
-#'     thresholds 0.667 and 0.8 (dotted) marked. Undefined replicates are left
+#'     fit's `thresholds` (dotted; by default 0.667 and 0.8) marked. Undefined replicates are left
 #'     out; their number is given below the title. Needs a fit computed with
 #'     `boot > 0`.}
 #'   \item{"categories"}{the alpha of each category ([category_agreement()])
@@ -59,7 +59,7 @@ plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "
           length(bootstrap$replicates))
   }
   if (is.null(xlim)) {
-    xlim <- range(defined, x$alpha, bootstrap$interval, alpha_thresholds, na.rm = TRUE)
+    xlim <- range(defined, x$alpha, bootstrap$interval, x$thresholds, na.rm = TRUE)
   }
   graphics::hist(defined, freq = FALSE, main = main, xlab = xlab, xlim = xlim, ...)
   graphics::mtext(sprintf("%d replicates, %d undefined; %s interval %s to %s",
@@ -70,8 +70,8 @@ plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "
                   side = 3, line = 0.3, cex = 0.8)
   graphics::abline(v = x$alpha, lwd = 2)
   graphics::abline(v = bootstrap$interval, lty = 2)
-  graphics::abline(v = alpha_thresholds, lty = 3, col = "grey40")
-  graphics::legend("topleft", legend = c("estimate", "interval", "0.667 and 0.8"),
+  graphics::abline(v = x$thresholds, lty = 3, col = "grey40")
+  graphics::legend("topleft", legend = c("estimate", "interval", listed(x$thresholds)),
                    lty = c(1, 2, 3), lwd = c(2, 1, 1), col = c("black", "black", "grey40"),
                    bty = "n", cex = 0.8)
   invisible(x)
@@ -96,11 +96,11 @@ plot_categories <- function(x, main = "Agreement on each category",
   on.exit(graphics::par(margins))
   graphics::plot.new()
   graphics::plot.window(xlim = range(shown$alpha, shown$conf.low, shown$conf.high, x$alpha,
-                                     alpha_thresholds, na.rm = TRUE),
+                                     x$thresholds, na.rm = TRUE),
                         ylim = c(0.5, nrow(shown) + 0.5), yaxs = "i")
   graphics::abline(h = rows, col = "grey90")
   graphics::abline(v = x$alpha, lwd = 2, col = "grey60")
-  graphics::abline(v = alpha_thresholds, lty = 3, col = "grey40")
+  graphics::abline(v = x$thresholds, lty = 3, col = "grey40")
   if (!is.null(shown$conf.low)) {
     graphics::segments(shown$conf.low, rows, shown$conf.high, rows, lwd = 2, col = "grey40")
   }
@@ -109,7 +109,8 @@ plot_categories <- function(x, main = "Agreement on each category",
   graphics::axis(2, at = rows, labels = labels, las = 1, tick = FALSE, cex.axis = label_cex)
   graphics::box()
   graphics::title(main = main, xlab = xlab)
-  notes <- c(sprintf("whole study %s (solid)", decimals(x$alpha, 3)), "0.667 and 0.8 dotted",
+  notes <- c(sprintf("whole study %s (solid)", decimals(x$alpha, 3)),
+             paste(listed(x$thresholds), "dotted"),
              if (!is.null(x$bootstrap)) {
                sprintf("bars: %s bootstrap intervals", percent(x$bootstrap$conf_level))
              },
@@ -154,4 +155,10 @@ plot_coders <- function(x, main = "Agreement of every two coders", xlab = "", ..
                  col = ifelse(lightness < 0.5, "white", "black"), ...)
   graphics::mtext(sprintf("alpha of each two coders on the units both coded; whole study %s",
                           decimals(x$alpha, 3)), side = 3, line = 0.3, cex = 0.8)
+}
+
+# Numbers listed in words: "0.8", "0.667 and 0.8", "0.5, 0.667 and 0.8".
+listed <- function(x) {
+  if (length(x) < 2L) return(format(x))
+  paste(paste(x[-length(x)], collapse = ", "), "and", x[length(x)])
 }

@@ -64,10 +64,11 @@
 #' computed by the polynomial method. A replicate whose sets do not vary has
 #' an expected disagreement of 0 and no alpha: such replicates are counted as
 #' undefined and left out of the interval and the shares. The interval is the
-#' percentile interval of the defined replicates; the shares below 0.667 and
-#' 0.8 tell how often the coefficient fell short of the common thresholds for
-#' tentative and for reliable coding. [plot()][plot.set_alpha] draws their
-#' distribution.
+#' percentile interval of the defined replicates, and their standard
+#' deviation the bootstrap standard error. The shares below `thresholds`
+#' tell how often the coefficient fell short of them; the default 0.667 and
+#' 0.8 are the common thresholds for tentative and for reliable coding.
+#' [plot()][plot.set_alpha] draws their distribution.
 #'
 #' @param data A long data frame, a matrix or a wide data frame; see Input.
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio", or a
@@ -94,6 +95,9 @@
 #' @param boot Number of bootstrap replicates; 0 (default) for none. See
 #'   Bootstrap.
 #' @param conf_level Level of the bootstrap interval, between 0 and 1.
+#' @param thresholds The values of alpha against which the bootstrap reports
+#'   the share of replicates below each (default 0.667 and 0.8); printed,
+#'   tidied and drawn with the fit.
 #' @param seed `NULL` (default), or a whole number that seeds the resampling.
 #'   The seed is used for the resampling alone: the random number stream of
 #'   the session is restored afterwards. With `NULL` the resampling draws from
@@ -105,6 +109,7 @@
 #'   \item{alpha}{the coefficient; `NA`, with a warning, when the expected
 #'     disagreement is 0;}
 #'   \item{observed, expected}{the observed and expected disagreement;}
+#'   \item{thresholds}{the thresholds, sorted;}
 #'   \item{metric, method, threads}{the metric, the method actually used for
 #'     the expected disagreement ("enumerate" or "polynomial") and the number
 #'     of threads asked for;}
@@ -120,8 +125,9 @@
 #'   \item{bootstrap}{`NULL` without a bootstrap, else a list with
 #'     `replicates` (alpha of each replicate, `NA` where undefined),
 #'     `undefined` (their number), `conf_level`, `interval` (lower and upper
-#'     bound), `below` (the shares of the defined replicates below 0.667 and
-#'     0.8, named by threshold), `units` (the number of units resampled),
+#'     bound), `std_error` (the standard deviation of the defined
+#'     replicates), `below` (the shares of the defined replicates below each
+#'     threshold, named by threshold), `units` (the number of units resampled),
 #'     `seed` and `random_state` (the state of the random number generator
 #'     when the resampling began, from which [category_agreement()] draws the
 #'     same units again);}
@@ -163,13 +169,15 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
                       value = "value", levels = NULL, sep = ";", empty = NULL,
                       coders_in = NULL, method = c("auto", "enumerate", "polynomial"),
                       threads = 0L,
-                      boot = 0, conf_level = 0.95, seed = NULL,
+                      boot = 0, conf_level = 0.95, thresholds = c(0.667, 0.8), seed = NULL,
                       progress = interactive()) {
   metric <- match_metric(metric)
   method <- match.arg(method)
   check_threads(threads)
   check_boot(boot)
   check_conf_level(conf_level)
+  check_thresholds(thresholds)
+  thresholds <- sort(unique(thresholds))
   check_seed(seed)
   check_flag(progress, "progress")
   study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
@@ -187,8 +195,9 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   names(unit_disagreement) <- label_text(study$units[paired$sets$units])
   fit <- new_set_alpha(observed, expected, metric, method, threads, study, paired, counts,
                        unit_disagreement)
+  fit$thresholds <- thresholds
   if (boot > 0) {
-    fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, seed, progress)
+    fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, thresholds, seed, progress)
   }
   fit
 }
