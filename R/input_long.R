@@ -5,14 +5,15 @@
 # The records of flat_study() from a long data frame, one per row.
 long_records <- function(data, unit, coder, value) {
   category <- data[[value]]
-  if (!is_label_vector(category)) {
+  if (!is.list(category) && !is_label_vector(category)) {
     abort(paste("column '%s' must hold categories (numbers, strings or a factor),",
                 "not an object of class %s"), value, quote_all(class(category)))
   }
   units <- row_labels(data[[unit]], unit)
   coders <- row_labels(data[[coder]], coder)
-  list(units = units$labels, coders = coders$labels, unit = units$key, coder = coders$key,
-       category = category, blank = NULL, row = seq_len(nrow(data)))
+  records <- list(units = units$labels, coders = coders$labels, unit = units$key,
+                  coder = coders$key, category = category, blank = NULL, row = seq_len(nrow(data)))
+  if (is.list(category)) long_list_records(records) else records
 }
 
 row_labels <- function(labels, column) {

@@ -37,7 +37,11 @@ table_records <- function(data, unit, coder, sep, coders_in) {
     sprintf("unit '%s', coder '%s'", label_text(units$labels[unit_of[i]]),
             label_text(coders$labels[coder_of[i]]))
   }
-  cells <- cell_categories(table$cells, sep, place)
+  cells <- if (is.list(table$cells)) {
+    list_cell_categories(table$cells, place)
+  } else {
+    cell_categories(table$cells, sep, place)
+  }
   list(units = units$labels, coders = coders$labels,
        unit = unit_of[cells$cell], coder = coder_of[cells$cell],
        category = cells$category, blank = cells$blank, row = NULL)
@@ -47,8 +51,9 @@ table_records <- function(data, unit, coder, sep, coders_in) {
 # columns, and the column that holds the row labels (NULL when the row names
 # or positions label the rows).
 matrix_table <- function(data) {
-  if (!typeof(data) %in% c("logical", "integer", "double", "character")) {
-    abort("a matrix `data` must hold strings or numbers, not values of type '%s'", typeof(data))
+  if (!typeof(data) %in% c("logical", "integer", "double", "character", "list")) {
+    abort("a matrix `data` must hold strings, numbers or vectors, not values of type '%s'",
+          typeof(data))
   }
   list(cells = as.vector(data), row_labels = positions_or(rownames(data), nrow(data)),
        column_labels = positions_or(colnames(data), ncol(data)), label_column = NULL)
@@ -71,7 +76,9 @@ frame_table <- function(data, unit, coder, coders_in) {
   } else {
     rownames(data)
   }
-  list(cells = table_cells(unclass(data)[holds_cells], nrow(data)), row_labels = row_labels,
+  columns <- unclass(data)[holds_cells]
+  cells <- if (has_list_column(columns)) list_table_cells(columns) else table_cells(columns, nrow(data))
+  list(cells = cells, row_labels = row_labels,
        column_labels = names(data)[holds_cells],
        label_column = if (labelled) label_column)
 }

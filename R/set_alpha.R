@@ -22,6 +22,14 @@
 #'     row per coder). A column named by `unit` labels the units and is not a
 #'     coder; without it, the row names do. The cells follow the matrix rules;
 #'     the levels of factor columns give the categories and their order.}
+#'   \item{Sets as vectors}{A list matrix, or a wide data frame with list
+#'     columns (one per coder), holds each set as an R vector, such as
+#'     `c("spam", "insult")`; a long data frame may likewise hold a list
+#'     column of values, one vector per row. A vector of length 0
+#'     (`character(0)`, `NULL`) is the empty set, and each element is one
+#'     category, kept whole (`sep` does not apply). Otherwise the rules below
+#'     are those of the other forms, and the same codings give the same
+#'     study in every form.}
 #' }
 #' `NA` (and `NaN`) means "not coded", in every form: an `NA` cell, or a unit
 #' and coder whose only rows have the category `NA`, is missing, and `NA`
@@ -159,6 +167,13 @@
 #'                    bob = c("a;b", "c", "none", "c", NA),
 #'                    cem = c("a", "b;c", "none", "b", "a"))
 #' set_alpha(wide, empty = "none")
+#'
+#' # The same codings as R vectors: one list column per coder.
+#' sets <- data.frame(unit = wide$unit)
+#' sets$ann <- list(c("a", "b"), "c", character(0), "b", "a")
+#' sets$bob <- list(c("a", "b"), "c", character(0), "c", NA)
+#' sets$cem <- list("a", c("b", "c"), character(0), "b", "a")
+#' set_alpha(sets)
 #'
 #' # How sure is the coefficient? 200 bootstrap replicates.
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
