@@ -25,7 +25,10 @@
 #' that holds the alpha of the whole study tells that the coder, or the pair,
 #' differs from the rest no more than chance would make it.
 #'
-#' @param fit A "set_alpha" object from [set_alpha()].
+#' @param fit A "set_alpha" object from [set_alpha()], or a "set_alpha_by"
+#'   object from [set_alpha()] with `by`, for the groups' tables stacked, with
+#'   the group columns in front (see
+#'   [set_alpha_by-methods]).
 #' @param pairs `FALSE` (default) for one row per coder, `TRUE` for one row
 #'   per pair of coders.
 #' @return A data frame. With `pairs = FALSE`, one row per coder: `coder`;
@@ -48,8 +51,9 @@
 #'                  boot = 200, seed = 1, progress = FALSE)
 #' coder_agreement(fit)
 coder_agreement <- function(fit, pairs = FALSE) {
-  check_fit(fit)
   check_flag(pairs, "pairs")
+  if (inherits(fit, "set_alpha_by")) return(stack_groups(fit, coder_agreement, pairs = pairs))
+  check_fit(fit)
   paired <- measured_study(fit$study, fit$metric)
   if (pairs) coder_pair_agreement(fit, paired) else coder_alone_agreement(fit, paired)
 }

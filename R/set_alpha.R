@@ -78,20 +78,39 @@
 #' 0.8 are the common thresholds for tentative and for reliable coding.
 #' [plot()][plot.set_alpha] draws their distribution.
 #'
+#' @section Groups:
+#' With `by`, the rows of `data` (a long or a wide data frame) are split by
+#' the values of the `by` columns, such as the variable of a codebook or the
+#' batch of a crowd study, and each group is fitted on its own rows (without
+#' the `by` columns) as `set_alpha()` would fit them alone, with the same
+#' `seed`: each group's bootstrap is reproducible on its own. `metric`,
+#' `levels` and `empty` may differ between groups: a named vector or list
+#' (for `levels` and `empty`, a list) gives the setting of each group by its
+#' name, and its one unnamed element, if any, that of the groups not named;
+#' for instance `metric = c(tone = "ordinal", "nominal")`. The result is a
+#' "set_alpha_by" object, which prints as a table with one row per group; see
+#' [set_alpha_by-methods]. A group that cannot be fitted, such as one coded by
+#' a single coder, or whose sets do not vary, is a row without alpha whose
+#' `note` says why; only when no group can be fitted is it an error.
+#'
 #' @param data A long data frame, a matrix or a wide data frame; see Input.
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio", or a
-#'   unique beginning of one, such as "int".
+#'   unique beginning of one, such as "int"; with `by`, also one per group.
 #' @param unit,coder,value Column names of the unit, the coder and the
 #'   category in a long data frame. In a wide data frame, the column named by
 #'   `unit` labels the units (by `coder`, the coders, when they are rows).
-#' @param levels Optional: all categories, in order.
+#' @param by `NULL` (default), or the names of one or more columns of a data
+#'   frame `data` that split it into groups, each fitted on its own; see
+#'   Groups.
+#' @param levels Optional: all categories, in order; with `by`, also a named
+#'   list of them per group.
 #' @param sep The separator of the categories in the string cells of a
 #'   matrix or wide data frame. Spaces around categories are dropped. `NULL`
 #'   keeps each cell whole as one category, for labels that contain ";".
 #' @param empty `NULL` (default), or the labels that stand for the empty set,
 #'   such as "none". With `NA` among them, every `NA` is the empty set rather
 #'   than not coded. These labels are not categories and are left out of the
-#'   levels.
+#'   levels. With `by`, also a named list of them per group.
 #' @param coders_in For a matrix or a wide data frame: "rows" when each row
 #'   holds the codings of one coder, "columns" when each column does. `NULL`
 #'   (default) means rows for a matrix and columns for a data frame.
@@ -143,7 +162,8 @@
 #'     unit (see [unit_disagreement()]);}
 #'   \item{study}{the coding data as parsed, from which the diagnostics
 #'     recompute.}
-#'   Use [summary()] for a fuller report.
+#'   Use [summary()] for a fuller report. With `by`, a "set_alpha_by" object
+#'   that holds the fit of each group; see Groups.
 #' @seealso [news_topics] for an example study; [category_agreement()],
 #'   [coder_agreement()], [unit_disagreement()] and [coincidences()] for where
 #'   the coders disagree.
@@ -181,13 +201,19 @@
 #' fit$bootstrap$interval
 #' plot(fit)
 set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
-                      value = "value", levels = NULL, sep = ";", empty = NULL,
+                      value = "value", by = NULL, levels = NULL, sep = ";", empty = NULL,
                       coders_in = NULL, method = c("auto", "enumerate", "polynomial"),
                       threads = 0L,
                       boot = 0, conf_level = 0.95, thresholds = c(0.667, 0.8), seed = NULL,
                       progress = interactive()) {
-  metric <- match_metric(metric)
   method <- match.arg(method)
+  if (!is.null(by)) {
+    return(set_alpha_by(data, by, list(
+      metric = metric, unit = unit, coder = coder, value = value, levels = levels, sep = sep,
+      empty = empty, coders_in = coders_in, method = method, threads = threads, boot = boot,
+      conf_level = conf_level, thresholds = thresholds, seed = seed, progress = progress)))
+  }
+  metric <- match_metric(metric)
   check_threads(threads)
   check_boot(boot)
   check_conf_level(conf_level)

@@ -7,7 +7,10 @@
 #' pairs of its coders' sets. The observed disagreement of `fit` is the mean of
 #' the units' disagreements weighted by their numbers of coders (sets).
 #'
-#' @param fit A "set_alpha" object from [set_alpha()].
+#' @param fit A "set_alpha" object from [set_alpha()], or a "set_alpha_by"
+#'   object from [set_alpha()] with `by`, for the groups' tables stacked, with
+#'   the group columns in front (see
+#'   [set_alpha_by-methods]).
 #' @return A data frame with one row per pairable unit, the most disagreeing
 #'   first (units of equal disagreement in their order in the study): `unit`,
 #'   `coders` (the number of coders who coded it), `disagreement` and
@@ -20,6 +23,7 @@
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' head(unit_disagreement(fit))
 unit_disagreement <- function(fit) {
+  if (inherits(fit, "set_alpha_by")) return(stack_groups(fit, unit_disagreement))
   check_fit(fit)
   coders <- tabulate(fit$study$set_unit, length(fit$study$units))
   pairable <- which(coders >= 2L)
