@@ -116,8 +116,17 @@ replay_resamples <- function(fit, compute) {
 # batched polynomial method, whose cost does not grow with the number of C-K
 # pairs.
 chunk_alphas <- function(multiplicity, terms, paired, metric) {
-  sums <- lapply(terms, function(unit_sums) as.matrix(Matrix::crossprod(multiplicity, unit_sums)))
+  sums <- lapply(terms, function(unit_sums) replicate_sums(multiplicity, unit_sums))
   sums_alphas(sums, paired, metric, polynomial_expected(metric, paired$values))
+}
+
+# The sums of the replicates whose unit multiplicities are the columns of
+# `multiplicity`, from one sparse matrix of unit terms (units x sums): a
+# replicates x sums matrix. The product is taken with the sparse matrix first,
+# which spares the conversion of the large dense multiplicities to a Matrix
+# class, most of the cost of the other order.
+replicate_sums <- function(multiplicity, unit_sums) {
+  t(as.matrix(Matrix::crossprod(unit_sums, multiplicity)))
 }
 
 # The state of the random number generator, which the session gets now if it

@@ -26,7 +26,7 @@ replicate_intervals <- function(fit, paired, pair_weights, set_weights) {
   replicates <- do.call(rbind, replay_resamples(fit, function(multiplicity) {
     # The sums of every replicate in every study, one study after the other.
     study_sums <- lapply(terms, function(unit_sums) {
-      lapply(unit_sums, function(sums) as.matrix(Matrix::crossprod(multiplicity, sums)))
+      lapply(unit_sums, replicate_sums, multiplicity = multiplicity)
     })
     sums <- lapply(stats::setNames(nm = names(study_sums[[1L]])), function(part) {
       do.call(rbind, lapply(study_sums, `[[`, part))
