@@ -11,7 +11,11 @@ set_alpha_by <- function(data, by, arguments) {
     abort("`by` needs `data` as a data frame (long or wide), not an object of class %s",
           quote_all(class(data)))
   }
+  # The arguments shared by all groups are checked once: an error in them is
+  # an error of the call, not a reason of each group.
+  check_column_names(arguments[c("unit", "coder", "value")])
   check_by(by, data, unlist(arguments[c("unit", "coder", "value")]))
+  check_sep(arguments$sep)
   check_threads(arguments$threads)
   check_boot(arguments$boot)
   check_conf_level(arguments$conf_level)

@@ -119,7 +119,8 @@ test_that("a group without variation is a row with its reason; argument errors s
          "`metric` must be one of"),
     list(list(by = "group", metric = c("nominal", "ordinal")),
          "`metric` for groups must name each group once"),
-    list(list(by = "group", boot = -1), "`boot` must be a whole number"))
+    list(list(by = "group", boot = -1), "`boot` must be a whole number"),
+    list(list(by = "group", unit = 2), "`unit` must be one column name"))
   for (case in cases) {
     expect_error(do.call(quiet_alpha, c(list(rbind(same, varied)), case[[1]])), case[[2]])
   }
