@@ -22,6 +22,7 @@ set_alpha_by <- function(data, by, arguments) {
   check_thresholds(arguments$thresholds)
   check_seed(arguments$seed)
   check_flag(arguments$progress, "progress")
+  if (!nrow(data)) abort("`data` has no rows to split by %s", quote_all(by))
   groups <- data_groups(data, by)
   settings <- list(
     metric = vapply(group_settings(arguments$metric, "metric", groups$names, "nominal"),

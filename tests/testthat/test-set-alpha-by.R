@@ -125,6 +125,7 @@ test_that("a group without variation is a row with its reason; argument errors s
     expect_error(do.call(quiet_alpha, c(list(rbind(same, varied)), case[[1]])), case[[2]])
   }
   expect_error(quiet_alpha(textbook_ratings, by = "x"), "`by` needs `data` as a data frame")
+  expect_error(quiet_alpha(same[0, ], by = "group"), "`data` has no rows to split by 'group'")
   expect_error(fits[["other"]], "`i` must name a group or give its position")
   expect_error(fits[[3]], "`i` must name a group or give its position")
 })
