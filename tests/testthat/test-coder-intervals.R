@@ -12,6 +12,14 @@ resampled_cells <- function(cells, fit, multiplicity) {
   drawn
 }
 
+# Alpha of a refit, NA where undefined; by the polynomial method, as the
+# replicates compute it, and much faster than enumeration on many refits.
+refit_alpha <- function(cells, metric) {
+  if (!any(colSums(!is.na(cells)) >= 2)) return(NA_real_)
+  suppressWarnings(quiet_alpha(cells, metric, levels = random_categories,
+                               method = "polynomial")$alpha)
+}
+
 test_that("coder intervals equal those of refits on the replicates' units", {
   for (metric in c("nominal", "interval")) {
     cells <- random_study_cells(5, coders = 4, units = 14)
@@ -21,12 +29,12 @@ test_that("coder intervals equal those of refits on the replicates' units", {
       resampled_cells(cells, fit, draws[, r])
     })
     # The construction of the resamples reproduces the fit's own replicates.
-    expect_equal(vapply(replicates, alpha_or_na, 0, metric), fit$bootstrap$replicates,
+    expect_equal(vapply(replicates, refit_alpha, 0, metric), fit$bootstrap$replicates,
                  tolerance = 1e-9, info = metric)
 
     refit_interval <- function(coders) {
       alphas <- vapply(replicates, function(drawn) {
-        alpha_or_na(drawn[coders, , drop = FALSE], metric)
+        refit_alpha(drawn[coders, , drop = FALSE], metric)
       }, 0)
       tessary:::percentile_interval(alphas, fit$bootstrap$conf_level)
     }
