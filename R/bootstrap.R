@@ -9,10 +9,6 @@
 # with them the ordinal and interval differences all change from replicate to
 # replicate.
 
-# The thresholds that coding studies report against: 0.8 for reliable
-# coding, 0.667 for tentative conclusions.
-alpha_thresholds <- c(0.667, 0.8)
-
 # Fewer defined replicates than this are too few for a percentile interval:
 # its bounds rest on a handful of draws.
 few_replicates <- 100L
@@ -24,14 +20,16 @@ few_replicates <- 100L
 #               vary, so the expected disagreement is 0);
 #   conf_level, interval  the level and the percentile interval of the
 #               defined replicates;
-#   below       the share of the defined replicates below each threshold,
-#               named by threshold;
+#   std_error   the standard deviation of the defined replicates, the
+#               bootstrap standard error of alpha;
+#   below       the share of the defined replicates below each of
+#               `thresholds`, named by threshold;
 #   units       the number of units resampled;
 #   seed        the seed given, or NULL;
 #   random_state  the state of the random number generator when the
 #               resampling began, from which replay_resamples() draws the
 #               same units again.
-bootstrap_alpha <- function(paired, metric, boot, conf_level, seed, progress) {
+bootstrap_alpha <- function(paired, metric, boot, conf_level, thresholds, seed, progress) {
   drawn <- with_seed(seed, list(random_state = random_state(),
                                 replicates = replicate_alphas(paired, metric, boot, progress)))
   replicates <- drawn$replicates
@@ -42,10 +40,11 @@ bootstrap_alpha <- function(paired, metric, boot, conf_level, seed, progress) {
                     length(defined), if (length(defined) == 1L) "" else "s",
                     if (length(defined) == 1L) "s" else ""), call. = FALSE)
   }
-  below <- vapply(alpha_thresholds, function(threshold) mean(defined < threshold), numeric(1))
-  names(below) <- alpha_thresholds
+  below <- colMeans(outer(defined, thresholds, "<"))
+  names(below) <- thresholds
   list(replicates = replicates, undefined = sum(is.na(replicates)),
        conf_level = conf_level, interval = percentile_interval(replicates, conf_level),
+       std_error = if (length(defined) > 1L) stats::sd(defined) else NA_real_,
        below = below, units = length(paired$sets$units), seed = seed,
        random_state = drawn$random_state)
 }
@@ -127,8 +126,17 @@ replay_resamples <- function(fit, compute) {
 # batched polynomial method, whose cost does not grow with the number of C-K
 # pairs.
 chunk_alphas <- function(multiplicity, terms, paired, metric) {
-  sums <- lapply(terms, function(unit_sums) as.matrix(Matrix::crossprod(multiplicity, unit_sums)))
+  sums <- lapply(terms, function(unit_sums) replicate_sums(multiplicity, unit_sums))
   sums_alphas(sums, paired, metric, polynomial_expected(metric, paired$values))
+}
+
+# The sums of the replicates whose unit multiplicities are the columns of
+# `multiplicity`, from one sparse matrix of unit terms (units x sums): a
+# replicates x sums matrix. The product is taken with the sparse matrix first,
+# which spares the conversion of the large dense multiplicities to a Matrix
+# class, most of the cost of the other order.
+replicate_sums <- function(multiplicity, unit_sums) {
+  t(as.matrix(Matrix::crossprod(unit_sums, multiplicity)))
 }
 
 # The state of the random number generator, which the session gets now if it
@@ -176,6 +184,15 @@ check_conf_level <- function(conf_level, name = "conf_level") {
       conf_level <= 0 || conf_level >= 1) {
     abort("`%s` must be one number between 0 and 1 (exclusive), not %s", name,
           show_value(conf_level))
+  }
+}
+
+# The thresholds that the shares of replicates below are reported for: any
+# finite numbers, kept sorted and once each.
+check_thresholds <- function(thresholds) {
+  if (!is.numeric(thresholds) || !length(thresholds) || !all(is.finite(thresholds))) {
+    abort("`thresholds` must be one or more finite numbers, such as c(0.667, 0.8), not %s",
+          show_value(thresholds))
   }
 }
 

@@ -33,7 +33,10 @@
 #' fit keeps, and the session's random number stream is left alone.
 #' Replicates in which the category does not vary are left out.
 #'
-#' @param fit A "set_alpha" object from [set_alpha()].
+#' @param fit A "set_alpha" object from [set_alpha()], or a "set_alpha_by"
+#'   object from [set_alpha()] with `by`, for the groups' tables stacked, with
+#'   the group columns in front (see
+#'   [set_alpha_by-methods]).
 #' @return A data frame with one row per category, in the order of the
 #'   levels: `category`; `sets`, the number of pairable sets that hold it;
 #'   `alpha`; `share`; and with a bootstrap `conf.low` and `conf.high`.
@@ -49,6 +52,7 @@
 #'                  boot = 200, seed = 1, progress = FALSE)
 #' category_agreement(fit)
 category_agreement <- function(fit) {
+  if (inherits(fit, "set_alpha_by")) return(stack_groups(fit, category_agreement))
   check_fit(fit)
   paired <- measured_study(fit$study, fit$metric, by_value = TRUE)
   terms <- binary_terms(paired)

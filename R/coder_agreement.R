@@ -14,7 +14,21 @@
 #' undefined: fewer than two pairable sets remain, or the sets that remain do
 #' not vary.
 #'
-#' @param fit A "set_alpha" object from [set_alpha()].
+#' @section Bootstrap:
+#' When `fit` was computed with `boot > 0`, `conf.low` and `conf.high` give
+#' the percentile interval of `alpha_without` and of the alpha of each two
+#' coders, at the level of the fit's interval, over the same resampled units
+#' as the bootstrap of `fit`: each replicate computes the study without the
+#' coder, or of the two coders alone, on the units it drew. The draws are
+#' replayed from the state of the random number generator that the fit
+#' keeps, and the session's random number stream is left alone. An interval
+#' that holds the alpha of the whole study tells that the coder, or the pair,
+#' differs from the rest no more than chance would make it.
+#'
+#' @param fit A "set_alpha" object from [set_alpha()], or a "set_alpha_by"
+#'   object from [set_alpha()] with `by`, for the groups' tables stacked, with
+#'   the group columns in front (see
+#'   [set_alpha_by-methods]).
 #' @param pairs `FALSE` (default) for one row per coder, `TRUE` for one row
 #'   per pair of coders.
 #' @param min_units With `pairs = TRUE`, the fewest units two coders must
@@ -27,7 +41,8 @@
 #'   `alpha_without`, alpha of the study without the coder. With `pairs =
 #'   TRUE`, one row per pair of coders: `coder1`, `coder2`, `units` (the number
 #'   of units both coded) and `alpha` (alpha of the two coders alone; `NA`
-#'   when they share fewer than `min_units` units).
+#'   when they share fewer than `min_units` units). With a bootstrap, both
+#'   tables add `conf.low` and `conf.high`.
 #' @family diagnostics
 #' @export
 #' @examples
@@ -35,14 +50,23 @@
 #' coder_agreement(fit)
 #' coder_agreement(fit, pairs = TRUE)
 #' coder_agreement(fit, pairs = TRUE, min_units = 20)
+#'
+#' # With intervals from 200 bootstrap replicates.
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+#'                  boot = 200, seed = 1, progress = FALSE)
+#' coder_agreement(fit)
 coder_agreement <- function(fit, pairs = FALSE, min_units = 1) {
-  check_fit(fit)
   check_flag(pairs, "pairs")
   check_min_units(min_units)
+  if (inherits(fit, "set_alpha_by")) {
+    return(stack_groups(fit, coder_agreement, pairs = pairs, min_units = min_units))
+  }
+  check_fit(fit)
   paired <- measured_study(fit$study, fit$metric)
   if (!pairs) return(coder_alone_agreement(fit, paired))
   table <- coder_pair_agreement(fit, paired)
-  table$alpha[table$units < min_units] <- NA_real_
+  estimates <- intersect(c("alpha", "conf.low", "conf.high"), names(table))
+  table[table$units < min_units, estimates] <- NA_real_
   table
 }
 
@@ -61,19 +85,37 @@ coder_alone_agreement <- function(fit, paired) {
   distance <- sums_by(rep(paired$distances, 2L), pair_coders, coders) /
     tabulate(pair_coders, coders)
   distance[is.nan(distance)] <- NA_real_
-  data.frame(coder = fit$study$coders, units = tabulate(set_coder, coders),
-             distance = distance, alpha_without = alphas_without_coders(fit, paired))
+  table <- data.frame(coder = fit$study$coders, units = tabulate(set_coder, coders),
+                      distance = distance, alpha_without = alphas_without_coders(fit, paired))
+  if (!is.null(fit$bootstrap)) {
+    changes <- coder_removal_changes(paired, coders)
+    intervals <- replicate_intervals(fit, paired, pair_weights(paired) + changes$pairs,
+                                     1 + changes$sets)
+    table$conf.low <- intervals[1L, ]
+    table$conf.high <- intervals[2L, ]
+  }
+  table
 }
 
 # Alpha of the study without each coder in turn, as weights of the pairs and
-# sets that change from the whole study. A coder's removal drops its sets and
-# the pairs that hold them; the other pairs of its units, which then have one
-# set fewer, weigh 2 / (m - 2) instead of 2 / (m - 1); and a unit left with a
-# single set drops out with it.
+# sets that change from the whole study (coder_removal_changes()).
 alphas_without_coders <- function(fit, paired) {
+  changes <- coder_removal_changes(paired, length(fit$study$coders))
+  # The whole study first, then the changes of each removal added to it.
+  sums <- dense_sums(weighted_sums(paired, cbind(pair_weights(paired), changes$pairs),
+                                   cbind(1, changes$sets)))
+  sums <- lapply(sums, function(rows) sweep(rows[-1L, , drop = FALSE], 2L, rows[1L, ], "+"))
+  sums_alphas(sums, paired, fit$metric, fit_expected(fit, paired))
+}
+
+# How the weights of the pairs and sets change when each coder in turn is
+# removed: a pairs x coders and a sets x coders sparse matrix. A coder's
+# removal drops its sets and the pairs that hold them; the other pairs of its
+# units, which then have one set fewer, weigh 2 / (m - 2) instead of
+# 2 / (m - 1); and a unit left with a single set drops out with it.
+coder_removal_changes <- function(paired, coders) {
   sets <- paired$sets
   pairs <- paired$pairs
-  coders <- length(fit$study$coders)
   m <- sets$sets_per_unit
   first_of_unit <- cumsum(m) - m + 1L
   # Every pair beside every set of its unit, whose coder is the one removed.
@@ -94,21 +136,39 @@ alphas_without_coders <- function(fit, paired) {
   dropped <- set == removed | set_m[set] == 2L
   set_change <- Matrix::sparseMatrix(i = set[dropped], j = sets$coder[removed[dropped]], x = -1,
                                      dims = c(length(set_m), coders))
-  # The whole study first, then the changes of each removal added to it.
-  sums <- dense_sums(weighted_sums(paired, cbind(pair_weights(paired), pair_change),
-                                   cbind(1, set_change)))
-  sums <- lapply(sums, function(rows) sweep(rows[-1L, , drop = FALSE], 2L, rows[1L, ], "+"))
-  sums_alphas(sums, paired, fit$metric, fit_expected(fit, paired))
+  list(pairs = pair_change, sets = set_change)
 }
 
-# Alpha of every two coders alone: each pair of sets belongs to the two
-# coders of its sets, in whose study it is the only pair of its unit and so
-# weighs 2 / (2 - 1).
+# Alpha of every two coders alone.
 coder_pair_agreement <- function(fit, paired) {
+  coders <- length(fit$study$coders)
+  studies <- coder_pair_studies(paired, coders)
+  sums <- dense_sums(weighted_sums(paired, studies$pairs, studies$sets))
+  alpha <- rep(NA_real_, length(studies$coder1))
+  alpha[studies$studied] <- sums_alphas(sums, paired, fit$metric, fit_expected(fit, paired))
+  table <- data.frame(coder1 = fit$study$coders[studies$coder1],
+                      coder2 = fit$study$coders[studies$coder2],
+                      units = studies$units, alpha = alpha)
+  if (!is.null(fit$bootstrap)) {
+    intervals <- matrix(NA_real_, 2L, length(alpha))
+    intervals[, studies$studied] <- replicate_intervals(fit, paired, studies$pairs,
+                                                        studies$sets)
+    table$conf.low <- intervals[1L, ]
+    table$conf.high <- intervals[2L, ]
+  }
+  table
+}
+
+# The studies of every two coders alone, as weights of the pairs and sets of
+# the whole study: each pair of sets belongs to the two coders of its sets,
+# in whose study it is the only pair of its unit and so weighs 2 / (2 - 1).
+# Returns the pairs of coders in order (1, 2), (1, 3), ..., (n - 1, n) as
+# `coder1` and `coder2` with the number of `units` both coded, which of them
+# share a unit (`studied`), and for these the weights of the pairs (pairs x
+# studied) and of the sets (sets x studied).
+coder_pair_studies <- function(paired, coders) {
   sets <- paired$sets
   pairs <- paired$pairs
-  coders <- length(fit$study$coders)
-  # The pairs of coders in order (1, 2), (1, 3), ..., (n - 1, n).
   coder1 <- rep.int(seq_len(coders), coders - seq_len(coders))
   coder2 <- sequence(coders - seq_len(coders), from = seq_len(coders) + 1L)
   low <- pmin(sets$coder[pairs$first], sets$coder[pairs$second])
@@ -116,14 +176,10 @@ coder_pair_agreement <- function(fit, paired) {
   coder_pair <- (low - 1L) * coders - low * (low - 1L) / 2 + (high - low)
   studied <- sort(unique(coder_pair))
   study <- match(coder_pair, studied)
-  sums <- dense_sums(weighted_sums(
-    paired,
-    Matrix::sparseMatrix(i = seq_along(study), j = study, x = 2,
-                         dims = c(length(study), length(studied))),
-    Matrix::sparseMatrix(i = c(pairs$first, pairs$second), j = c(study, study), x = 1,
-                         dims = c(length(sets$size), length(studied)))))
-  alpha <- rep(NA_real_, length(coder1))
-  alpha[studied] <- sums_alphas(sums, paired, fit$metric, fit_expected(fit, paired))
-  data.frame(coder1 = fit$study$coders[coder1], coder2 = fit$study$coders[coder2],
-             units = tabulate(coder_pair, length(coder1)), alpha = alpha)
+  list(coder1 = coder1, coder2 = coder2, units = tabulate(coder_pair, length(coder1)),
+       studied = studied,
+       pairs = Matrix::sparseMatrix(i = seq_along(study), j = study, x = 2,
+                                    dims = c(length(study), length(studied))),
+       sets = Matrix::sparseMatrix(i = c(pairs$first, pairs$second), j = c(study, study), x = 1,
+                                   dims = c(length(sets$size), length(studied))))
 }

@@ -13,7 +13,9 @@
 #' size of the set. The diagonal shows agreement on each category, the rest
 #' what the coders confuse.
 #'
-#' @param fit A "set_alpha" object from [set_alpha()].
+#' @param fit A "set_alpha" object from [set_alpha()], or a "set_alpha_by"
+#'   object from [set_alpha()] with `by`, for a list of the groups' matrices (see
+#'   [set_alpha_by-methods]).
 #' @return A square matrix with a row and a column for every category that
 #'   some pairable set holds, in the order of the levels, and for the empty
 #'   set when there is one. When every pairable set is empty, the table is the
@@ -24,6 +26,7 @@
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 #' round(coincidences(fit), 1)
 coincidences <- function(fit) {
+  if (inherits(fit, "set_alpha_by")) return(lapply(fitted_groups(fit), coincidences))
   check_fit(fit)
   sets <- pairable_sets(fit$study)
   pairs <- set_pairs(sets)

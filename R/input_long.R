@@ -6,15 +6,18 @@
 # categories are NA unless `keep_blank`.
 long_records <- function(data, unit, coder, value, keep_blank) {
   category <- data[[value]]
-  if (!is_label_vector(category)) {
+  if (!is.list(category) && !is_label_vector(category)) {
     abort(paste("column '%s' must hold categories (numbers, strings or a factor),",
                 "not an object of class %s"), value, quote_all(class(category)))
   }
   units <- row_labels(data[[unit]], unit)
   coders <- row_labels(data[[coder]], coder)
   check_text(category, function(i) sprintf("in row %d of column '%s'", i, value))
-  list(units = units$labels, coders = coders$labels, unit = units$key, coder = coders$key,
-       category = plain_labels(category, keep_blank), row = seq_len(nrow(data)))
+  records <- list(units = units$labels, coders = coders$labels, unit = units$key,
+                  coder = coders$key, category = category, row = seq_len(nrow(data)))
+  if (is.list(category)) return(long_list_records(records, keep_blank))
+  records$category <- plain_labels(category, keep_blank)
+  records
 }
 
 row_labels <- function(labels, column) {

@@ -39,18 +39,23 @@ table_records <- function(data, unit, coder, sep, coders_in, keep_blank) {
             label_text(coders$labels[coder_of[i]]))
   }
   check_text(table$cells, function(i) paste("at", place(i)))
-  cells <- cell_categories(table$cells, sep, place, keep_blank, table$numbers_as_text)
+  cells <- if (is.list(table$cells)) {
+    list_cell_categories(table$cells, place, keep_blank)
+  } else {
+    cell_categories(table$cells, sep, place, keep_blank, table$numbers_as_text)
+  }
   list(units = units$labels, coders = coders$labels,
        unit = unit_of[cells$cell], coder = coder_of[cells$cell],
-       category = cells$category, row = NULL)
+       category = cells$category, empty_set = cells$empty_set, row = NULL)
 }
 
 # A table is its cells, column after column, the labels of its rows and
 # columns, and the column that holds the row labels (NULL when the row names
 # or positions label the rows).
 matrix_table <- function(data) {
-  if (!typeof(data) %in% c("logical", "integer", "double", "character")) {
-    abort("a matrix `data` must hold strings or numbers, not values of type '%s'", typeof(data))
+  if (!typeof(data) %in% c("logical", "integer", "double", "character", "list")) {
+    abort("a matrix `data` must hold strings, numbers or vectors, not values of type '%s'",
+          typeof(data))
   }
   list(cells = as.vector(data), row_labels = positions_or(rownames(data), nrow(data)),
        column_labels = positions_or(colnames(data), ncol(data)), label_column = NULL,
@@ -67,7 +72,8 @@ frame_table <- function(data, unit, coder, coders_in) {
           if (coders_in == "rows") "unit" else "coder", coders_in, quote_all(names(data)))
   }
   columns <- unclass(data)[holds_cells]
-  list(cells = table_cells(columns, nrow(data)),
+  cells <- if (has_list_column(columns)) list_table_cells(columns) else table_cells(columns, nrow(data))
+  list(cells = cells,
        row_labels = wide_row_labels(data, label_column,
                                     if (coders_in == "rows") "coder" else "unit"),
        column_labels = names(data)[holds_cells], label_column = label_column,

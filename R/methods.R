@@ -1,8 +1,9 @@
 #' Print and summarise a set-valued alpha
 #'
 #' `print()` shows the coefficient with its two disagreements and the size of
-#' the data, and after a bootstrap the interval, the shares of the replicates
-#' below 0.667 and 0.8 and the number of undefined replicates; `summary()`
+#' the data, and after a bootstrap the interval, the standard error, the
+#' shares of the replicates below each of the fit's `thresholds` (by default
+#' 0.667 and 0.8) and the number of undefined replicates; `summary()`
 #' adds the distribution of set sizes, how often each category was used, and
 #' where the coders disagree: the three categories of lowest alpha
 #' ([category_agreement()]) and the coder whose removal raises alpha most
@@ -119,6 +120,7 @@ bootstrap_report <- function(bootstrap, digits) {
          sprintf("  %s interval: %s to %s\n", percent(bootstrap$conf_level),
                  decimals(bootstrap$interval[1], digits),
                  decimals(bootstrap$interval[2], digits)),
+         sprintf("  standard error: %s\n", decimals(bootstrap$std_error, digits)),
          few, paste0("  replicates ", shares, "\n", collapse = ""))
 }
 

@@ -4,10 +4,11 @@
 #' \describe{
 #'   \item{"bootstrap"}{a histogram of the bootstrap replicates of alpha (see
 #'     the Bootstrap section of [set_alpha()]) with the estimate (solid line),
-#'     the bounds of the bootstrap interval (dashed) and the thresholds 0.667
-#'     and 0.8 (dotted) marked; the x axis spans the replicates and all marks.
-#'     Undefined replicates are left out; their number is given below the
-#'     title. Needs a fit computed with `boot > 0`.}
+#'     the bounds of the bootstrap interval (dashed) and the fit's
+#'     `thresholds` (dotted; by default 0.667 and 0.8) marked; the x axis
+#'     spans the replicates and all marks. Undefined replicates are left out;
+#'     their number is given below the title. Needs a fit computed with
+#'     `boot > 0`.}
 #'   \item{"categories"}{the alpha of each category ([category_agreement()])
 #'     as a dot chart, the weakest category on top, with its bootstrap interval
 #'     when the fit has a bootstrap, the alpha of the whole study (solid line)
@@ -71,7 +72,7 @@ plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "
           length(bootstrap$replicates))
   }
   if (is.null(xlim)) {
-    xlim <- range(defined, x$alpha, bootstrap$interval, alpha_thresholds, na.rm = TRUE)
+    xlim <- range(defined, x$alpha, bootstrap$interval, x$thresholds, na.rm = TRUE)
   }
   drawing <- list(...)
   bars <- graphics::hist(defined, breaks = if (is.null(drawing$breaks)) "Sturges" else drawing$breaks,
@@ -89,8 +90,8 @@ plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "
   marks <- function(at, ...) graphics::segments(at, 0, at, top * 1.05, ...)
   marks(x$alpha, lwd = 2)
   marks(bootstrap$interval, lty = 2)
-  marks(alpha_thresholds, lty = 3, col = "grey40")
-  graphics::legend("top", legend = c("estimate", "interval", "0.667 and 0.8"),
+  marks(x$thresholds, lty = 3, col = "grey40")
+  graphics::legend("top", legend = c("estimate", "interval", listed(x$thresholds)),
                    lty = c(1, 2, 3), lwd = c(2, 1, 1), col = c("black", "black", "grey40"),
                    bty = "n", cex = 0.8, horiz = TRUE)
   invisible(x)
@@ -119,11 +120,11 @@ plot_categories <- function(x, main = "Agreement on each category",
   on.exit(graphics::par(margins))
   graphics::plot.new()
   graphics::plot.window(xlim = range(shown$alpha, shown$conf.low, shown$conf.high, x$alpha,
-                                     alpha_thresholds, na.rm = TRUE),
+                                     x$thresholds, na.rm = TRUE),
                         ylim = c(0.5, nrow(shown) + 0.5), yaxs = "i")
   graphics::abline(h = rows, col = "grey90")
   graphics::abline(v = x$alpha, lwd = 2, col = "grey60")
-  graphics::abline(v = alpha_thresholds, lty = 3, col = "grey40")
+  graphics::abline(v = x$thresholds, lty = 3, col = "grey40")
   if (!is.null(shown$conf.low)) {
     graphics::segments(shown$conf.low, rows, shown$conf.high, rows, lwd = 2, col = "grey40")
   }
@@ -132,7 +133,8 @@ plot_categories <- function(x, main = "Agreement on each category",
   graphics::axis(2, at = rows, labels = labels, las = 1, tick = FALSE, cex.axis = label_cex)
   graphics::box()
   graphics::title(main = main, xlab = xlab)
-  notes <- c(sprintf("whole study %s (solid)", decimals(x$alpha, 3)), "0.667 and 0.8 dotted",
+  notes <- c(sprintf("whole study %s (solid)", decimals(x$alpha, 3)),
+             paste(listed(x$thresholds), "dotted"),
              if (!is.null(x$bootstrap)) {
                sprintf("bars: %s bootstrap intervals", percent(x$bootstrap$conf_level))
              },
@@ -202,4 +204,10 @@ colour_key <- function(breaks, colours) {
   at <- region[3] + (region[4] - region[3]) * (ticks - min(breaks)) / diff(range(breaks))
   graphics::text(left + width * 1.2, at, decimals(ticks, 1), adj = 0, cex = 0.7)
   graphics::text(left + width / 2, region[4], "alpha", pos = 3, cex = 0.7)
+}
+
+# Numbers listed in words: "0.8", "0.667 and 0.8", "0.5, 0.667 and 0.8".
+listed <- function(x) {
+  if (length(x) < 2L) return(format(x))
+  paste(paste(x[-length(x)], collapse = ", "), "and", x[length(x)])
 }

@@ -42,8 +42,10 @@ reliability_data <- function(data, metric, unit = "unit", coder = "coder",
 }
 
 # Builds the flat study from records: parallel vectors `unit` and `coder`
-# (positions in the labels `units` and `coders`), `category` and `row` (the
-# data frame row of each record; NULL for tables).
+# (positions in the labels `units` and `coders`), `category`, `empty_set`
+# (records that are an empty set given as a vector of length 0; NULL where
+# the form has none) and `row` (the data frame row of each record; NULL for
+# tables).
 flat_study <- function(records, metric, levels, empty) {
   locate <- function(i) record_place(records, i)
   # Each distinct category is looked at once: whether it is an empty label,
@@ -65,6 +67,8 @@ flat_study <- function(records, metric, levels, empty) {
   value_of <- integer(length(distinct))
   value_of[named] <- scale$index
   marker <- empty_label[code]
+  # Sets given as vectors of length 0 are empty sets without a label.
+  if (!is.null(records$empty_set)) marker <- marker | records$empty_set
   coded <- which(marker | !is.na(category))
 
   # The coded records sorted by unit, coder and value (0 for an empty-set

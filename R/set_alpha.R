@@ -23,6 +23,14 @@
 #'     names label them (their positions, when the row names are automatic).
 #'     The cells follow the matrix rules; the levels of factor columns give
 #'     the categories and their order.}
+#'   \item{Sets as vectors}{A list matrix, or a wide data frame with list
+#'     columns (one per coder), holds each set as an R vector, such as
+#'     `c("spam", "insult")`; a long data frame may likewise hold a list
+#'     column of values, one vector per row. A vector of length 0
+#'     (`character(0)`, `NULL`) is the empty set, and each element is one
+#'     category, kept whole (`sep` does not apply). Otherwise the rules below
+#'     are those of the other forms, and the same codings give the same
+#'     study in every form.}
 #' }
 #' A data frame's form is read from its column names, in this order, and
 #' never guessed: with the columns named by `unit`, `coder` and `value` it is
@@ -88,26 +96,47 @@
 #' an expected disagreement of 0 and no alpha: such replicates are counted as
 #' undefined and left out of the interval and the shares. The interval is the
 #' percentile interval of the defined replicates, with a warning when fewer
-#' than 100 stand behind it (use 1000 or more); the shares below 0.667 and
-#' 0.8 tell how often the coefficient fell short of the common thresholds for
-#' tentative and for reliable coding. [plot()][plot.set_alpha] draws their
-#' distribution.
+#' than 100 stand behind it (use 1000 or more), and their standard deviation
+#' the bootstrap standard error. The shares below `thresholds` tell how often
+#' the coefficient fell short of them; the default 0.667 and 0.8 are the
+#' common thresholds for tentative and for reliable coding.
+#' [plot()][plot.set_alpha] draws their distribution.
+#'
+#' @section Groups:
+#' With `by`, the rows of `data` (a long or a wide data frame) are split by
+#' the values of the `by` columns, such as the variable of a codebook or the
+#' batch of a crowd study, and each group is fitted on its own rows (without
+#' the `by` columns) as `set_alpha()` would fit them alone, with the same
+#' `seed`: each group's bootstrap is reproducible on its own. `metric`,
+#' `levels` and `empty` may differ between groups: a named vector or list
+#' (for `levels` and `empty`, a list) gives the setting of each group by its
+#' name, and its one unnamed element, if any, that of the groups not named;
+#' for instance `metric = c(tone = "ordinal", "nominal")`. The result is a
+#' "set_alpha_by" object, which prints as a table with one row per group; see
+#' [set_alpha_by-methods]. A group that cannot be fitted, such as one coded by
+#' a single coder, or whose sets do not vary, is a row without alpha whose
+#' `note` says why; only when no group can be fitted is it an error.
 #'
 #' @param data A long data frame, a matrix or a wide data frame; see Input.
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio", or a
-#'   unique beginning of one, such as "int".
+#'   unique beginning of one, such as "int"; with `by`, also one per group.
 #' @param unit,coder,value Column names, in quotes, of the unit, the coder
 #'   and the category in a long data frame. In a wide data frame, the column
 #'   named by `unit` labels the units (by `coder`, the coders, when they are
 #'   rows); `NULL` takes them from the row names.
-#' @param levels Optional: all categories, in order.
+#' @param by `NULL` (default), or the names of one or more columns of a data
+#'   frame `data` that split it into groups, each fitted on its own; see
+#'   Groups.
+#' @param levels Optional: all categories, in order; with `by`, also a named
+#'   list of them per group.
 #' @param sep The separator of the categories in the string cells of a
 #'   matrix or wide data frame. Spaces around categories are dropped. `NULL`
 #'   keeps each cell whole as one category, for labels that contain ";".
 #' @param empty `NULL` (default), or the labels that stand for the empty set,
 #'   such as "none". With `NA` among them, every `NA` is the empty set rather
 #'   than not coded; with `""`, every blank label. These labels are not
-#'   categories and are left out of the levels.
+#'   categories and are left out of the levels. With `by`, also a named list
+#'   of them per group.
 #' @param coders_in For a matrix or a wide data frame: "rows" when each row
 #'   holds the codings of one coder, "columns" when each column does. `NULL`
 #'   (default) means rows for a matrix and columns for a data frame.
@@ -119,6 +148,9 @@
 #' @param boot Number of bootstrap replicates; 0 (default) for none. See
 #'   Bootstrap.
 #' @param conf_level Level of the bootstrap interval, between 0 and 1.
+#' @param thresholds The values of alpha against which the bootstrap reports
+#'   the share of replicates below each (default 0.667 and 0.8); printed,
+#'   tidied and drawn with the fit.
 #' @param seed `NULL` (default), or a whole number that seeds the resampling.
 #'   The seed is used for the resampling alone: the random number stream of
 #'   the session is restored afterwards. With `NULL` the resampling draws from
@@ -130,6 +162,7 @@
 #'   \item{alpha}{the coefficient; `NA`, with a warning, when the expected
 #'     disagreement is 0;}
 #'   \item{observed, expected}{the observed and expected disagreement;}
+#'   \item{thresholds}{the thresholds, sorted;}
 #'   \item{metric, method, threads}{the metric, the method actually used for
 #'     the expected disagreement ("enumerate" or "polynomial") and the number
 #'     of threads asked for;}
@@ -145,8 +178,9 @@
 #'   \item{bootstrap}{`NULL` without a bootstrap, else a list with
 #'     `replicates` (alpha of each replicate, `NA` where undefined),
 #'     `undefined` (their number), `conf_level`, `interval` (lower and upper
-#'     bound), `below` (the shares of the defined replicates below 0.667 and
-#'     0.8, named by threshold), `units` (the number of units resampled),
+#'     bound), `std_error` (the standard deviation of the defined
+#'     replicates), `below` (the shares of the defined replicates below each
+#'     threshold, named by threshold), `units` (the number of units resampled),
 #'     `seed` and `random_state` (the state of the random number generator
 #'     when the resampling began, from which [category_agreement()] draws the
 #'     same units again);}
@@ -154,7 +188,8 @@
 #'     unit (see [unit_disagreement()]);}
 #'   \item{study}{the coding data as parsed, from which the diagnostics
 #'     recompute.}
-#'   Use [summary()] for a fuller report.
+#'   Use [summary()] for a fuller report. With `by`, a "set_alpha_by" object
+#'   that holds the fit of each group; see Groups.
 #' @seealso [news_topics] for an example study; [category_agreement()],
 #'   [coder_agreement()], [unit_disagreement()] and [coincidences()] for where
 #'   the coders disagree.
@@ -183,23 +218,38 @@
 #' rownames(wide) <- wide$unit
 #' set_alpha(wide[-1], unit = NULL, empty = "none")
 #'
+#' # The same codings as R vectors: one list column per coder.
+#' sets <- data.frame(unit = wide$unit)
+#' sets$ann <- list(c("a", "b"), "c", character(0), "b", "a")
+#' sets$bob <- list(c("a", "b"), "c", character(0), "c", NA)
+#' sets$cem <- list("a", c("b", "c"), character(0), "b", "a")
+#' set_alpha(sets)
+#'
 #' # How sure is the coefficient? 200 bootstrap replicates.
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
 #'                  boot = 200, seed = 1, progress = FALSE)
 #' fit$bootstrap$interval
 #' plot(fit)
 set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
-                      value = "value", levels = NULL, sep = ";", empty = NULL,
+                      value = "value", by = NULL, levels = NULL, sep = ";", empty = NULL,
                       coders_in = NULL, method = c("auto", "enumerate", "polynomial"),
                       threads = 0L,
-                      boot = 0, conf_level = 0.95, seed = NULL,
+                      boot = 0, conf_level = 0.95, thresholds = c(0.667, 0.8), seed = NULL,
                       progress = interactive()) {
-  check_quoted_columns(match.call(), c("unit", "coder", "value"), environment())
-  metric <- match_metric(metric)
+  check_quoted_columns(match.call(), c("unit", "coder", "value", "by"), environment())
   method <- match_method(method)
+  if (!is.null(by)) {
+    return(set_alpha_by(data, by, list(
+      metric = metric, unit = unit, coder = coder, value = value, levels = levels, sep = sep,
+      empty = empty, coders_in = coders_in, method = method, threads = threads, boot = boot,
+      conf_level = conf_level, thresholds = thresholds, seed = seed, progress = progress)))
+  }
+  metric <- match_metric(metric)
   check_threads(threads)
   check_boot(boot)
   check_conf_level(conf_level)
+  check_thresholds(thresholds)
+  thresholds <- sort(unique(thresholds))
   check_seed(seed)
   check_flag(progress, "progress")
   study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
@@ -217,8 +267,9 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   names(unit_disagreement) <- label_text(study$units[paired$sets$units])
   fit <- new_set_alpha(observed, expected, metric, method, threads, study, paired, counts,
                        unit_disagreement)
+  fit$thresholds <- thresholds
   if (boot > 0) {
-    fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, seed, progress)
+    fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, thresholds, seed, progress)
   }
   fit
 }

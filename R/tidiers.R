@@ -17,9 +17,11 @@
 #'   in the column `estimate`: the alpha of the category
 #'   ([category_agreement()]'s `alpha`) or alpha without the coder
 #'   ([coder_agreement()]'s `alpha_without`). Otherwise one row.
-#'   `tidy()`: `metric`, `estimate` (alpha),
-#'   `conf.low` and `conf.high` (the bootstrap percentile interval) and
-#'   `conf.level`; the last three are `NA` without a bootstrap. `glance()`:
+#'   `tidy()`: `metric`, `estimate` (alpha), `std.error` (the bootstrap
+#'   standard error), `conf.low` and `conf.high` (the bootstrap percentile
+#'   interval), `conf.level`, and for each of the fit's thresholds the share
+#'   of the replicates below it, in a column named by the threshold, such as
+#'   `below.0.8`; all but the first two are `NA` without a bootstrap. `glance()`:
 #'   `alpha`, `observed` and `expected` (the disagreements), `units`,
 #'   `pairable.units` (coded by at least two coders), `coders`,
 #'   `pairable.sets`, `categories`, `method` (how the expected disagreement
@@ -68,12 +70,18 @@ glance.set_alpha <- function(x, ...) {
              replicates = length(x$bootstrap$replicates), stringsAsFactors = FALSE)
 }
 
-# The coefficient and its bootstrap interval, NA without a bootstrap.
+# The coefficient, its bootstrap standard error and interval and the shares
+# of replicates below the thresholds, NA without a bootstrap.
 tidy_alpha <- function(x) {
   bootstrap <- x$bootstrap
-  interval <- if (is.null(bootstrap)) c(NA_real_, NA_real_) else bootstrap$interval
-  data.frame(metric = x$metric, estimate = x$alpha, conf.low = interval[1],
-             conf.high = interval[2],
-             conf.level = if (is.null(bootstrap)) NA_real_ else bootstrap$conf_level,
-             stringsAsFactors = FALSE)
+  if (is.null(bootstrap)) {
+    bootstrap <- list(std_error = NA_real_, interval = c(NA_real_, NA_real_),
+                      conf_level = NA_real_, below = rep(NA_real_, length(x$thresholds)))
+  }
+  below <- as.list(unname(bootstrap$below))
+  names(below) <- paste0("below.", x$thresholds)
+  data.frame(metric = x$metric, estimate = x$alpha, std.error = bootstrap$std_error,
+             conf.low = bootstrap$interval[1], conf.high = bootstrap$interval[2],
+             conf.level = bootstrap$conf_level, below, stringsAsFactors = FALSE,
+             check.names = FALSE)
 }

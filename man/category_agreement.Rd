@@ -7,7 +7,10 @@
 category_agreement(fit)
 }
 \arguments{
-\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
+\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}, or a "set_alpha_by"
+object from \code{\link[=set_alpha]{set_alpha()}} with \code{by}, for the groups' tables stacked, with
+the group columns in front (see
+\link{set_alpha_by-methods}).}
 }
 \value{
 A data frame with one row per category, in the order of the

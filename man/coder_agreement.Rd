@@ -7,7 +7,10 @@
 coder_agreement(fit, pairs = FALSE, min_units = 1)
 }
 \arguments{
-\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
+\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}, or a "set_alpha_by"
+object from \code{\link[=set_alpha]{set_alpha()}} with \code{by}, for the groups' tables stacked, with
+the group columns in front (see
+\link{set_alpha_by-methods}).}
 
 \item{pairs}{\code{FALSE} (default) for one row per coder, \code{TRUE} for one row
 per pair of coders.}
@@ -23,7 +26,8 @@ distance (\code{\link[=set_distance]{set_distance()}}) between its sets and the 
 of the same units (\code{NA} for a coder without pairable units); and
 \code{alpha_without}, alpha of the study without the coder. With \code{pairs = TRUE}, one row per pair of coders: \code{coder1}, \code{coder2}, \code{units} (the number
 of units both coded) and \code{alpha} (alpha of the two coders alone; \code{NA}
-when they share fewer than \code{min_units} units).
+when they share fewer than \code{min_units} units). With a bootstrap, both
+tables add \code{conf.low} and \code{conf.high}.
 }
 \description{
 Tells which coders disagree with the rest: for each coder, how far its
@@ -41,11 +45,29 @@ A unit left with fewer than two sets drops out. Alpha is \code{NA} where it is
 undefined: fewer than two pairable sets remain, or the sets that remain do
 not vary.
 }
+\section{Bootstrap}{
+
+When \code{fit} was computed with \code{boot > 0}, \code{conf.low} and \code{conf.high} give
+the percentile interval of \code{alpha_without} and of the alpha of each two
+coders, at the level of the fit's interval, over the same resampled units
+as the bootstrap of \code{fit}: each replicate computes the study without the
+coder, or of the two coders alone, on the units it drew. The draws are
+replayed from the state of the random number generator that the fit
+keeps, and the session's random number stream is left alone. An interval
+that holds the alpha of the whole study tells that the coder, or the pair,
+differs from the rest no more than chance would make it.
+}
+
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 coder_agreement(fit)
 coder_agreement(fit, pairs = TRUE)
 coder_agreement(fit, pairs = TRUE, min_units = 20)
+
+# With intervals from 200 bootstrap replicates.
+fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+                 boot = 200, seed = 1, progress = FALSE)
+coder_agreement(fit)
 }
 \seealso{
 Other diagnostics: 

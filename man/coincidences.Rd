@@ -7,7 +7,9 @@
 coincidences(fit)
 }
 \arguments{
-\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
+\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}, or a "set_alpha_by"
+object from \code{\link[=set_alpha]{set_alpha()}} with \code{by}, for a list of the groups' matrices (see
+\link{set_alpha_by-methods}).}
 }
 \value{
 A square matrix with a row and a column for every category that

@@ -32,10 +32,11 @@ Draws one of three pictures of a fit, chosen by \code{type}:
 \describe{
 \item{"bootstrap"}{a histogram of the bootstrap replicates of alpha (see
 the Bootstrap section of \code{\link[=set_alpha]{set_alpha()}}) with the estimate (solid line),
-the bounds of the bootstrap interval (dashed) and the thresholds 0.667
-and 0.8 (dotted) marked; the x axis spans the replicates and all marks.
-Undefined replicates are left out; their number is given below the
-title. Needs a fit computed with \code{boot > 0}.}
+the bounds of the bootstrap interval (dashed) and the fit's
+\code{thresholds} (dotted; by default 0.667 and 0.8) marked; the x axis
+spans the replicates and all marks. Undefined replicates are left out;
+their number is given below the title. Needs a fit computed with
+\code{boot > 0}.}
 \item{"categories"}{the alpha of each category (\code{\link[=category_agreement]{category_agreement()}})
 as a dot chart, the weakest category on top, with its bootstrap interval
 when the fit has a bootstrap, the alpha of the whole study (solid line)

@@ -32,8 +32,9 @@ whose removal raises alpha most, no row when no removal raises it).
 }
 \description{
 \code{print()} shows the coefficient with its two disagreements and the size of
-the data, and after a bootstrap the interval, the shares of the replicates
-below 0.667 and 0.8 and the number of undefined replicates; \code{summary()}
+the data, and after a bootstrap the interval, the standard error, the
+shares of the replicates below each of the fit's \code{thresholds} (by default
+0.667 and 0.8) and the number of undefined replicates; \code{summary()}
 adds the distribution of set sizes, how often each category was used, and
 where the coders disagree: the three categories of lowest alpha
 (\code{\link[=category_agreement]{category_agreement()}}) and the coder whose removal raises alpha most

@@ -10,6 +10,7 @@ set_alpha(
   unit = "unit",
   coder = "coder",
   value = "value",
+  by = NULL,
   levels = NULL,
   sep = ";",
   empty = NULL,
@@ -18,6 +19,7 @@ set_alpha(
   threads = 0L,
   boot = 0,
   conf_level = 0.95,
+  thresholds = c(0.667, 0.8),
   seed = NULL,
   progress = interactive()
 )
@@ -26,14 +28,19 @@ set_alpha(
 \item{data}{A long data frame, a matrix or a wide data frame; see Input.}
 
 \item{metric}{One of "nominal", "ordinal", "interval" or "ratio", or a
-unique beginning of one, such as "int".}
+unique beginning of one, such as "int"; with \code{by}, also one per group.}
 
 \item{unit, coder, value}{Column names, in quotes, of the unit, the coder
 and the category in a long data frame. In a wide data frame, the column
 named by \code{unit} labels the units (by \code{coder}, the coders, when they are
 rows); \code{NULL} takes them from the row names.}
 
-\item{levels}{Optional: all categories, in order.}
+\item{by}{\code{NULL} (default), or the names of one or more columns of a data
+frame \code{data} that split it into groups, each fitted on its own; see
+Groups.}
+
+\item{levels}{Optional: all categories, in order; with \code{by}, also a named
+list of them per group.}
 
 \item{sep}{The separator of the categories in the string cells of a
 matrix or wide data frame. Spaces around categories are dropped. \code{NULL}
@@ -42,7 +49,8 @@ keeps each cell whole as one category, for labels that contain ";".}
 \item{empty}{\code{NULL} (default), or the labels that stand for the empty set,
 such as "none". With \code{NA} among them, every \code{NA} is the empty set rather
 than not coded; with \code{""}, every blank label. These labels are not
-categories and are left out of the levels.}
+categories and are left out of the levels. With \code{by}, also a named list
+of them per group.}
 
 \item{coders_in}{For a matrix or a wide data frame: "rows" when each row
 holds the codings of one coder, "columns" when each column does. \code{NULL}
@@ -60,6 +68,10 @@ Bootstrap.}
 
 \item{conf_level}{Level of the bootstrap interval, between 0 and 1.}
 
+\item{thresholds}{The values of alpha against which the bootstrap reports
+the share of replicates below each (default 0.667 and 0.8); printed,
+tidied and drawn with the fit.}
+
 \item{seed}{\code{NULL} (default), or a whole number that seeds the resampling.
 The seed is used for the resampling alone: the random number stream of
 the session is restored afterwards. With \code{NULL} the resampling draws from
@@ -74,6 +86,7 @@ An object of class "set_alpha", a list with
 \item{alpha}{the coefficient; \code{NA}, with a warning, when the expected
 disagreement is 0;}
 \item{observed, expected}{the observed and expected disagreement;}
+\item{thresholds}{the thresholds, sorted;}
 \item{metric, method, threads}{the metric, the method actually used for
 the expected disagreement ("enumerate" or "polynomial") and the number
 of threads asked for;}
@@ -89,8 +102,9 @@ named by category;}
 \item{bootstrap}{\code{NULL} without a bootstrap, else a list with
 \code{replicates} (alpha of each replicate, \code{NA} where undefined),
 \code{undefined} (their number), \code{conf_level}, \code{interval} (lower and upper
-bound), \code{below} (the shares of the defined replicates below 0.667 and
-0.8, named by threshold), \code{units} (the number of units resampled),
+bound), \code{std_error} (the standard deviation of the defined
+replicates), \code{below} (the shares of the defined replicates below each
+threshold, named by threshold), \code{units} (the number of units resampled),
 \code{seed} and \code{random_state} (the state of the random number generator
 when the resampling began, from which \code{\link[=category_agreement]{category_agreement()}} draws the
 same units again);}
@@ -98,7 +112,8 @@ same units again);}
 unit (see \code{\link[=unit_disagreement]{unit_disagreement()}});}
 \item{study}{the coding data as parsed, from which the diagnostics
 recompute.}
-Use \code{\link[=summary]{summary()}} for a fuller report.
+Use \code{\link[=summary]{summary()}} for a fuller report. With \code{by}, a "set_alpha_by" object
+that holds the fit of each group; see Groups.
 }
 \description{
 Computes how well coders agree when each coder may give each unit a \emph{set}
@@ -125,6 +140,14 @@ without them, their positions do.}
 names label them (their positions, when the row names are automatic).
 The cells follow the matrix rules; the levels of factor columns give
 the categories and their order.}
+\item{Sets as vectors}{A list matrix, or a wide data frame with list
+columns (one per coder), holds each set as an R vector, such as
+\code{c("spam", "insult")}; a long data frame may likewise hold a list
+column of values, one vector per row. A vector of length 0
+(\code{character(0)}, \code{NULL}) is the empty set, and each element is one
+category, kept whole (\code{sep} does not apply). Otherwise the rules below
+are those of the other forms, and the same codings give the same
+study in every form.}
 }
 A data frame's form is read from its column names, in this order, and
 never guessed: with the columns named by \code{unit}, \code{coder} and \code{value} it is
@@ -194,10 +217,28 @@ computed by the polynomial method. A replicate whose sets do not vary has
 an expected disagreement of 0 and no alpha: such replicates are counted as
 undefined and left out of the interval and the shares. The interval is the
 percentile interval of the defined replicates, with a warning when fewer
-than 100 stand behind it (use 1000 or more); the shares below 0.667 and
-0.8 tell how often the coefficient fell short of the common thresholds for
-tentative and for reliable coding. \link[=plot.set_alpha]{plot()} draws their
-distribution.
+than 100 stand behind it (use 1000 or more), and their standard deviation
+the bootstrap standard error. The shares below \code{thresholds} tell how often
+the coefficient fell short of them; the default 0.667 and 0.8 are the
+common thresholds for tentative and for reliable coding.
+\link[=plot.set_alpha]{plot()} draws their distribution.
+}
+
+\section{Groups}{
+
+With \code{by}, the rows of \code{data} (a long or a wide data frame) are split by
+the values of the \code{by} columns, such as the variable of a codebook or the
+batch of a crowd study, and each group is fitted on its own rows (without
+the \code{by} columns) as \code{set_alpha()} would fit them alone, with the same
+\code{seed}: each group's bootstrap is reproducible on its own. \code{metric},
+\code{levels} and \code{empty} may differ between groups: a named vector or list
+(for \code{levels} and \code{empty}, a list) gives the setting of each group by its
+name, and its one unnamed element, if any, that of the groups not named;
+for instance \code{metric = c(tone = "ordinal", "nominal")}. The result is a
+"set_alpha_by" object, which prints as a table with one row per group; see
+\link{set_alpha_by-methods}. A group that cannot be fitted, such as one coded by
+a single coder, or whose sets do not vary, is a row without alpha whose
+\code{note} says why; only when no group can be fitted is it an error.
 }
 
 \examples{
@@ -223,6 +264,13 @@ set_alpha(wide, empty = "none")
 # Units labelled by the row names of a wide data frame.
 rownames(wide) <- wide$unit
 set_alpha(wide[-1], unit = NULL, empty = "none")
+
+# The same codings as R vectors: one list column per coder.
+sets <- data.frame(unit = wide$unit)
+sets$ann <- list(c("a", "b"), "c", character(0), "b", "a")
+sets$bob <- list(c("a", "b"), "c", character(0), "c", NA)
+sets$cem <- list("a", c("b", "c"), character(0), "b", "a")
+set_alpha(sets)
 
 # How sure is the coefficient? 200 bootstrap replicates.
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",

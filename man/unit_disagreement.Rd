@@ -7,12 +7,17 @@
 unit_disagreement(fit)
 }
 \arguments{
-\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
+\item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}, or a "set_alpha_by"
+object from \code{\link[=set_alpha]{set_alpha()}} with \code{by}, for the groups' tables stacked, with
+the group columns in front (see
+\link{set_alpha_by-methods}).}
 }
 \value{
 A data frame with one row per pairable unit, the most disagreeing
 first (units of equal disagreement in their order in the study): \code{unit},
-\code{coders} (the number of coders who coded it) and \code{disagreement}.
+\code{coders} (the number of coders who coded it), \code{disagreement} and
+\code{codings}, each coder's set written out, such as \code{"ann: spam, insult | bob: spam"} (coders and categories in their order, the empty set as
+\code{"<empty>"}), so that the most disputed units can be read and discussed.
 }
 \description{
 Lists the pairable units from the most disagreeing to the least, to find

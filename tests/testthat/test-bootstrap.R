@@ -117,6 +117,7 @@ test_that("print, summary and plot report the bootstrap", {
                      seed = 1)
   report <- paste0("Bootstrap: 100 replicates over the 49 pairable units, none undefined\n",
                    "  95% interval: [-0-9.]+ to [0-9.]+\n",
+                   "  standard error: 0[.][0-9]+\n",
                    "  replicates below 0.667: [0-9.]+%\n",
                    "  replicates below 0.8: +[0-9.]+%")
   expect_output(print(fit), report)

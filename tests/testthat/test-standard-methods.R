@@ -22,11 +22,15 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
     expect_identical(nobs(fit), fit$pairable_units, info = name)
 
     tidied <- tidy(fit)
+    defined <- bootstrap$replicates[!is.na(bootstrap$replicates)]
     expect_identical(tidied, data.frame(
       metric = fit$metric, estimate = fit$alpha,
+      std.error = if (is.null(bootstrap)) NA_real_ else stats::sd(defined),
       conf.low = if (is.null(bootstrap)) NA_real_ else bootstrap$interval[1],
       conf.high = if (is.null(bootstrap)) NA_real_ else bootstrap$interval[2],
       conf.level = if (is.null(bootstrap)) NA_real_ else 0.95,
+      below.0.667 = if (is.null(bootstrap)) NA_real_ else mean(defined < 0.667),
+      below.0.8 = if (is.null(bootstrap)) NA_real_ else mean(defined < 0.8),
       stringsAsFactors = FALSE), info = name)
     expect_identical(tidy(fit, what = "alpha"), tidied, info = name)
     # The diagnostics' coefficient column is `estimate`, as in tidy(fit).

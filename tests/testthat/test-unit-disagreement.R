@@ -18,3 +18,26 @@ test_that("the units' disagreements average to the observed disagreement", {
   expect_identical(table$unit, c(3L, 1L, 2L))
   expect_equal(table$disagreement, c(1, (1 / 3 + 1 / 3 + 1) / 3, 0))
 })
+
+test_that("the codings column writes out each coder's set of the unit", {
+  written <- function(cells, unit) {
+    coded <- cells[!is.na(cells[, unit]), unit]
+    sets <- vapply(coded, function(cell) {
+      if (cell == "") return("<empty>")
+      paste(sort(unique(as.numeric(strsplit(cell, ";")[[1]]))), collapse = ", ")
+    }, "")
+    paste(paste0(names(coded), ": ", sets), collapse = " | ")
+  }
+  for (study in random_fits("ordinal")) {
+    table <- unit_disagreement(study$fit)
+    expect_identical(table$codings, vapply(table$unit, written, "", cells = study$cells,
+                                           USE.NAMES = FALSE))
+  }
+
+  long <- data.frame(unit = c(1, 1, 1, 1, 2, 2, 3),
+                     coder = c("ann", "ann", "bob", "cem", "ann", "bob", "ann"),
+                     value = c("spam", "insult", "spam", "none", "ok", "ok", "ok"))
+  table <- unit_disagreement(quiet_alpha(long, empty = "none", levels = c("spam", "insult", "ok")))
+  expect_identical(table$codings, c("ann: spam, insult | bob: spam | cem: <empty>",
+                                    "ann: ok | bob: ok"))
+})

@@ -1,0 +1,124 @@
+# Alpha of each group of a codebook's data: one fit per variable of the
+# codebook, or per batch, language or wave of a study, computed by
+# set_alpha() on the group's rows and gathered in one object that reports
+# them side by side.
+
+# The fits of the groups of `data` by the columns `by`; `arguments` are the
+# other arguments of set_alpha(), of which `metric`, `levels` and `empty` may
+# be given per group (see group_settings()).
+set_alpha_by <- function(data, by, arguments) {
+  if (!is.data.frame(data)) {
+    abort("`by` needs `data` as a data frame (long or wide), not an object of class %s",
+          quote_all(class(data)))
+  }
+  # The arguments shared by all groups are checked once: an error in them is
+  # an error of the call, not a reason of each group.
+  check_column_names(arguments[c("unit", "coder", "value")])
+  check_by(by, data, unlist(arguments[c("unit", "coder", "value")]))
+  check_sep(arguments$sep)
+  check_threads(arguments$threads)
+  check_boot(arguments$boot)
+  check_conf_level(arguments$conf_level)
+  check_thresholds(arguments$thresholds)
+  check_seed(arguments$seed)
+  check_flag(arguments$progress, "progress")
+  if (!nrow(data)) abort("`data` has no rows to split by %s", quote_all(by))
+  groups <- data_groups(data, by)
+  settings <- list(
+    metric = vapply(group_settings(arguments$metric, "metric", groups$names, "nominal"),
+                    match_metric, ""),
+    levels = group_settings(arguments$levels, "levels", groups$names, NULL, list_only = TRUE),
+    empty = group_settings(arguments$empty, "empty", groups$names, NULL, list_only = TRUE))
+  cells <- data[setdiff(names(data), by)]
+  results <- lapply(seq_along(groups$names), function(group) {
+    group_arguments <- arguments
+    group_arguments[names(settings)] <- lapply(settings, `[[`, group)
+    group_fit(c(list(cells[groups$rows[[group]], , drop = FALSE]), group_arguments))
+  })
+  notes <- vapply(results, `[[`, "", "note")
+  fits <- lapply(results, `[[`, "fit")
+  names(fits) <- groups$names
+  if (all(vapply(fits, is.null, NA))) {
+    abort("no group of `data` could be fitted; the first, '%s': %s", groups$names[1], notes[1])
+  }
+  structure(list(groups = groups$values, fits = fits, metrics = unname(settings$metric),
+                 notes = notes, thresholds = sort(unique(arguments$thresholds))),
+            class = "set_alpha_by")
+}
+
+# `by` names one or more columns of `data` that are not the unit, coder or
+# value column.
+check_by <- function(by, data, columns) {
+  if (!is.character(by) || !length(by) || anyNA(by) || anyDuplicated(by)) {
+    abort("`by` must be NULL or the names of one or more columns, not %s", show_value(by))
+  }
+  absent <- setdiff(by, names(data))
+  if (length(absent)) {
+    abort("`by` names %s, not a column of `data`; the columns are %s", quote_all(absent),
+          quote_all(names(data)))
+  }
+  taken <- intersect(by, columns)
+  if (length(taken)) {
+    abort("`by` must not name the unit, coder or value column (%s)", quote_all(taken))
+  }
+}
+
+# The groups of the rows of `data` by the columns `by`: their `values` (a
+# data frame, one row per group, one column per `by` column), their `names`
+# (the values joined by ":") and the `rows` of each. Groups are sorted as
+# units are (see label_keys()): by the first column, then the second, ...
+data_groups <- function(data, by) {
+  keys <- lapply(by, function(column) row_labels(data[[column]], column))
+  code <- 0
+  for (key in keys) code <- code * length(key$labels) + (key$key - 1)
+  codes <- sort(unique(code))
+  group <- match(code, codes)
+  first <- match(seq_along(codes), group)
+  values <- as.data.frame(lapply(keys, function(key) key$labels[key$key[first]]),
+                          stringsAsFactors = FALSE, col.names = by, check.names = FALSE)
+  names <- do.call(paste, c(lapply(values, label_text), sep = ":"))
+  list(values = values, names = names, rows = split(seq_along(group), group))
+}
+
+# A setting of every group: `x` itself for all of them, or per group a named
+# vector or list whose names are groups and whose one unnamed element, if
+# any, holds for the groups not named. `metric` is per group when it has
+# names or more than one element; `levels` and `empty` (`list_only`) only when
+# they are a list, as their plain value is a vector. Groups without a setting
+# take `default` (for `metric`, "nominal", the default of set_alpha()).
+group_settings <- function(x, name, groups, default, list_only = FALSE) {
+  per_group <- if (list_only) is.list(x) else !is.null(names(x)) || length(x) != 1L
+  if (!per_group) return(rep(list(x), length(groups)))
+  labels <- names(x)
+  if (is.null(labels)) labels <- rep("", length(x))
+  unnamed <- which(!nzchar(labels))
+  if (length(unnamed) > 1L || anyDuplicated(labels[nzchar(labels)])) {
+    abort(paste("`%s` for groups must name each group once, with at most one unnamed",
+                "element for the others, such as c(\"nominal\", tone = \"ordinal\")"), name)
+  }
+  unknown <- setdiff(labels[nzchar(labels)], groups)
+  if (length(unknown)) {
+    abort("`%s` names %s, not a group; the groups are %s", name, quote_all(unknown),
+          quote_all(groups))
+  }
+  if (length(unnamed)) default <- x[[unnamed]]
+  settings <- rep(list(default), length(groups))
+  named <- match(labels, groups)
+  settings[named[!is.na(named)]] <- unname(as.list(x)[!is.na(named)])
+  settings
+}
+
+# The fit of one group with the reason it has no alpha, if any: a group that
+# cannot be fitted (such as one with a single coder) gives no fit, and one
+# whose sets do not vary an alpha of NA, each with the message as its note.
+group_fit <- function(arguments) {
+  note <- NA_character_
+  fit <- tryCatch(withCallingHandlers(do.call(set_alpha, arguments), warning = function(w) {
+    note <<- conditionMessage(w)
+    invokeRestart("muffleWarning")
+  }), error = function(e) {
+    note <<- conditionMessage(e)
+    NULL
+  })
+  list(fit = fit, note = note)
+}
