@@ -4,11 +4,14 @@ SHELL := /bin/bash
 R ?= R
 RSCRIPT ?= Rscript
 # Sanitizer build: its own library, so it never replaces the normal install.
+# The browser tests skip there (TESSARY_SKIP_BROWSER): the preloaded runtime
+# would be inherited by the app's R process and by Chromium.
 SAN_LIB := $(CURDIR)/.lib-sanitize
 SAN_ENV := LD_PRELOAD=$$(g++ -print-file-name=libasan.so) ASAN_OPTIONS=detect_leaks=0 \
-           UBSAN_OPTIONS=print_stacktrace=1
+           UBSAN_OPTIONS=print_stacktrace=1 TESSARY_SKIP_BROWSER=true
 
-.PHONY: deps install demo test check bench sanitize valgrind document
+# `make app` serves the agreement app at http://127.0.0.1:8080 (APP_PORT=... to change).
+.PHONY: deps install demo app test check bench sanitize valgrind document
 
 deps:
 	sh tools/install-deps.sh
@@ -18,6 +21,9 @@ install: deps
 
 demo: install
 	$(RSCRIPT) tools/demo.R
+
+app: install
+	$(RSCRIPT) tools/run-app.R
 
 test: install
 	$(RSCRIPT) tools/run-tests.R
