@@ -10,7 +10,8 @@ SAN_LIB := $(CURDIR)/.lib-sanitize
 SAN_ENV := LD_PRELOAD=$$(g++ -print-file-name=libasan.so) ASAN_OPTIONS=detect_leaks=0 \
            UBSAN_OPTIONS=print_stacktrace=1 TESSARY_SKIP_BROWSER=true
 
-# `make app` serves the agreement app at http://127.0.0.1:8080 (APP_PORT=... to change).
+# `make app` serves the agreement app at http://127.0.0.1:$(APP_PORT).
+APP_PORT ?= 8080
 .PHONY: deps install demo app test check bench sanitize valgrind document
 
 deps:
@@ -23,7 +24,7 @@ demo: install
 	$(RSCRIPT) tools/demo.R
 
 app: install
-	$(RSCRIPT) tools/run-app.R
+	APP_PORT=$(APP_PORT) $(RSCRIPT) tools/run-app.R
 
 test: install
 	$(RSCRIPT) tools/run-tests.R

@@ -27,17 +27,17 @@ app_outputs <- function(input, output, source, result, code) {
   for (name in names(tables)) {
     local({
       table <- tables[[name]]
-      csv <- paste0(name, "_csv")
+      shortened <- name == "units"
+      labelled_rows <- name == "coincidences"
+      file_name <- paste0(gsub("_", "-", name), ".csv")
       output[[paste0(name, "_table")]] <- shiny::renderTable({
         shown <- table()
-        if (name == "units") shown <- utils::head(shown, rows_shown(input$units_shown))
+        if (shortened) shown <- utils::head(shown, rows_shown(input$units_shown))
         shown
-      }, digits = 3, na = "", rownames = name == "coincidences")
-      output[[csv]] <- shiny::downloadHandler(
-        filename = paste0(gsub("_", "-", name), ".csv"),
-        content = function(file) {
-          utils::write.csv(table(), file, row.names = name == "coincidences")
-        })
+      }, digits = 3, na = "", rownames = labelled_rows)
+      output[[paste0(name, "_csv")]] <- shiny::downloadHandler(
+        filename = file_name,
+        content = function(file) utils::write.csv(table(), file, row.names = labelled_rows))
     })
   }
 
@@ -45,9 +45,10 @@ app_outputs <- function(input, output, source, result, code) {
   for (name in names(plots)) {
     local({
       type <- plots[[name]]
+      file_name <- paste0(type, ".png")
       output[[paste0(name, "_plot")]] <- shiny::renderPlot(draw_fit(fit(), type))
       output[[paste0(name, "_png")]] <- shiny::downloadHandler(
-        filename = paste0(type, ".png"),
+        filename = file_name,
         content = function(file) {
           grDevices::png(file, width = 1600, height = 1200, res = 200)
           on.exit(grDevices::dev.off())
@@ -57,6 +58,11 @@ app_outputs <- function(input, output, source, result, code) {
   }
 
   output$code <- shiny::renderText(code())
+  # The coefficient and the code are worked out whichever tab is open, so
+  # that they are ready (and can be read by tests) at once.
+  for (id in c("alpha_value", "interval", "code")) {
+    shiny::outputOptions(output, id, suspendWhenHidden = FALSE)
+  }
   output$report <- shiny::downloadHandler(
     filename = "agreement-report.html",
     content = function(file) {

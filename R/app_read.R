@@ -84,13 +84,16 @@ call_code <- function(fun, arguments) {
   argument_names <- names(arguments)
   if (is.null(argument_names)) argument_names <- rep("", length(arguments))
   shown <- ifelse(nzchar(argument_names), paste(argument_names, "=", values), values)
-  sprintf("%s(%s)", fun, paste(shown, collapse = ", "))
+  one_line <- sprintf("%s(%s)", fun, paste(shown, collapse = ", "))
+  if (nchar(one_line) <= 80L) return(one_line)
+  # A long call gets one argument per line.
+  sprintf("%s(\n  %s\n)", fun, paste(shown, collapse = ",\n  "))
 }
 
 value_code <- function(value) {
   # 15 significant digits write 0.95 as 0.95; numbers that need more to read
   # back exactly get 17.
   exact <- !is.double(value) || all(is.na(value) | as.numeric(sprintf("%.15g", value)) == value)
-  control <- c("keepNA", "keepInteger", "niceNames", if (!exact) "digits17")
+  control <- c("keepNA", "niceNames", if (!exact) "digits17")
   paste(deparse(value, width.cutoff = 500L, control = control), collapse = " ")
 }

@@ -20,4 +20,5 @@ render_report <- function(fit, code, source_name, file) {
                   reading = reading_sentence(fit), counts = study_counts(fit),
                   interval = interval_text(fit)))
   file.copy(output, file, overwrite = TRUE)
+  invisible(file)
 }

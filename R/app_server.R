@@ -35,9 +35,6 @@ app_server <- function(input, output, session) {
       }, ignoreInit = TRUE, ignoreNULL = FALSE)
     })
   }
-  shiny::observeEvent(input$apply_levels, {
-    choices$levels <- typed_levels(input$levels, categories())
-  })
   shiny::observeEvent(input$reset_levels, choices$levels <- NULL)
   shiny::observeEvent(input$run_boot, {
     seed <- input$seed
@@ -69,6 +66,9 @@ app_server <- function(input, output, session) {
     study_code(source()$code, study(), bootstrap())
   })
 
+  shiny::observeEvent(input$apply_levels, {
+    choices$levels <- typed_levels(input$levels, categories())
+  })
   # The order of the categories in effect in the order box, ready to be edited.
   shiny::observe({
     shown <- if (length(choices$levels)) choices$levels else categories()

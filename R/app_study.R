@@ -50,11 +50,12 @@ study_categories <- function(data, study) {
 
 # The order of the categories for the ordinal metric when the user set
 # none: labels have no order of their own, so the app writes their default
-# order into the call, where the user sees it and can change it. Numbers are
-# ordered by value without help.
+# order into the call, where the user sees it and can change it. Numbers, and
+# labels that are numbers, are ordered by value without help.
 ordinal_levels <- function(choices, categories) {
+  numbers <- !anyNA(suppressWarnings(as.numeric(as.character(categories))))
   if (identical(choices$metric, "ordinal") && !length(choices$levels) &&
-      length(categories) && !is.numeric(categories)) {
+      length(categories) && !numbers) {
     choices$levels <- as.character(categories)
   }
   choices

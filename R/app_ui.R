@@ -12,14 +12,19 @@ app_ui <- function() {
     id = "tabs",
     theme = bslib::bs_theme(version = 5),
     header = shiny::div(class = "container-fluid pt-3", shiny::uiOutput("message")),
-    bslib::nav("Data", data_tab()),
-    bslib::nav("Agreement", agreement_tab()),
-    bslib::nav("Categories", categories_tab()),
-    bslib::nav("Coders", coders_tab()),
-    bslib::nav("Units", units_tab()),
-    bslib::nav("Coincidences", coincidences_tab()),
-    bslib::nav("Report and R code", code_tab())
+    tab("Data", data_tab()),
+    tab("Agreement", agreement_tab()),
+    tab("Categories", categories_tab()),
+    tab("Coders", coders_tab()),
+    tab("Units", units_tab()),
+    tab("Coincidences", coincidences_tab()),
+    tab("Report and R code", code_tab())
   )
+}
+
+# A tab whose rows keep to the width of the page.
+tab <- function(title, content) {
+  bslib::nav(title, shiny::div(class = "container-fluid", content))
 }
 
 data_tab <- function() {
@@ -57,7 +62,7 @@ data_tab <- function() {
     shiny::column(8, bslib::card(
       bslib::card_header("Preview"),
       bslib::card_body(
-        shiny::textOutput("counts"),
+        shiny::p(class = "fw-semibold", shiny::textOutput("counts", inline = TRUE)),
         shiny::div(class = "small", shiny::tableOutput("preview"))
       )))
   )
