@@ -14,7 +14,8 @@ app_outputs <- function(input, output, source, result, code) {
     coincidences = shiny::reactive(coincidences(fit()))
   )
 
-  output$preview <- shiny::renderTable(utils::head(shiny::req(source()$data), 8L), na = "")
+  output$preview <- shiny::renderTable(utils::head(shiny::req(source()$data), 8L),
+                                       na = "NA")
   output$counts <- shiny::renderText(study_counts(fit()))
 
   output$alpha_value <- shiny::renderText(decimals(fit()$alpha, 3))

@@ -11,7 +11,7 @@ app_ui <- function() {
     title = "tessary: agreement on sets of categories",
     id = "tabs",
     theme = bslib::bs_theme(version = 5),
-    header = shiny::div(class = "container-fluid pt-3", shiny::uiOutput("message")),
+    header = shiny::div(class = "px-4 pt-3", shiny::uiOutput("message")),
     tab("Data", data_tab()),
     tab("Agreement", agreement_tab()),
     tab("Categories", categories_tab()),
