@@ -8,7 +8,11 @@
 # and `code`, the expression that reads the file by that name. Returns NULL
 # for an extension that is none of the supported ones.
 file_reader <- function(file_name) {
-  extension <- if (grepl(".", file_name, fixed = TRUE)) tolower(sub(".*[.]", "", file_name)) else ""
+  extension <- if (grepl(".", file_name, fixed = TRUE)) {
+    tolower(sub(".*[.]", "", file_name))
+  } else {
+    ""
+  }
   text_table <- list(header = TRUE, check.names = FALSE, stringsAsFactors = FALSE,
                      strip.white = TRUE, encoding = "UTF-8")
   reader <- switch(extension,

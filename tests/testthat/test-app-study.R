@@ -56,10 +56,13 @@ test_that("the R code panel reproduces the page's fit, whatever the labels hold"
     code <- app("study_code")(read$code, study, bootstraps[[i]])
     # The code up to the fit, run where the file is; the diagnostics after
     # it only print.
-    lines <- strsplit(code, "\n")[[1]]
+    expressions <- parse(text = code)
+    fitting <- which(vapply(expressions, function(e) {
+      identical(e[[1]], as.name("<-")) && identical(e[[2]], quote(fit))
+    }, NA))
     environment <- new.env()
     home <- setwd(directory)
-    for (line in parse(text = lines[seq_len(grep("^fit <-", lines))])) eval(line, environment)
+    for (expression in expressions[seq_len(fitting)]) eval(expression, environment)
     setwd(home)
     reproduced <- environment$fit
     expect_identical(reproduced$alpha, page$alpha)
@@ -83,7 +86,7 @@ test_that("unreadable files are messages, not errors", {
   skip_if_not_installed("readxl")
   excel <- read_coding_file(readxl::readxl_example("datasets.xlsx"), "datasets.xlsx")
   expect_s3_class(excel$data, "data.frame")
-  expect_equal(excel$code, "as.data.frame(readxl::read_excel(\"datasets.xlsx\", sheet = 1L))")
+  expect_equal(excel$code, "as.data.frame(readxl::read_excel(\"datasets.xlsx\", sheet = 1))")
 })
 
 test_that("a failing study is a message, with the warnings kept", {
