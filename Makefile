@@ -4,11 +4,15 @@ SHELL := /bin/bash
 R ?= R
 RSCRIPT ?= Rscript
 # Sanitizer build: its own library, so it never replaces the normal install.
+# The browser tests skip there (TESSARY_SKIP_BROWSER): the preloaded runtime
+# would be inherited by the app's R process and by Chromium.
 SAN_LIB := $(CURDIR)/.lib-sanitize
 SAN_ENV := LD_PRELOAD=$$(g++ -print-file-name=libasan.so) ASAN_OPTIONS=detect_leaks=0 \
-           UBSAN_OPTIONS=print_stacktrace=1
+           UBSAN_OPTIONS=print_stacktrace=1 TESSARY_SKIP_BROWSER=true
 
-.PHONY: deps install demo test check bench sanitize valgrind document
+# `make app` serves the agreement app at http://127.0.0.1:$(APP_PORT).
+APP_PORT ?= 8080
+.PHONY: deps install demo app test check bench sanitize valgrind document
 
 deps:
 	sh tools/install-deps.sh
@@ -25,6 +29,9 @@ demo: deps
 	$(R) CMD INSTALL --no-multiarch --preclean tessary_*.tar.gz
 	rm -f tessary_*.tar.gz
 	$(RSCRIPT) tools/demo.R
+
+app: install
+	APP_PORT=$(APP_PORT) $(RSCRIPT) tools/run-app.R
 
 test: install
 	$(RSCRIPT) tools/run-tests.R

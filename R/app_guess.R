@@ -1,0 +1,51 @@
+# The agreement app's first guess at how a table holds its codings, from the
+# names of its columns; the user can change every part of it in the page.
+
+# Names that mark each role, most telling first. A column whose name is one
+# of them, ignoring case, takes the role; failing that, one whose name
+# contains one.
+role_names <- list(
+  unit = c("unit", "item", "id", "article", "document", "doc", "case", "subject", "text"),
+  coder = c("coder", "annotator", "rater", "judge", "observer"),
+  value = c("value", "label", "code", "category", "topic", "class", "tag", "answer")
+)
+
+# Words that commonly stand for the empty set ("none of the categories").
+empty_words <- c("none", "empty", "nothing")
+
+# The guess for a data frame: `form` ("long" or "wide"), the `unit`, `coder`
+# and `value` columns of the long form (NA where none fits), the `coders`
+# columns of the wide form, and `empty`, the empty-set words found among the
+# cells.
+guess_layout <- function(data) {
+  columns <- names(data)
+  unit <- role_column(columns, role_names$unit)
+  coder <- role_column(columns[!columns %in% unit], role_names$coder)
+  value <- role_column(columns[!columns %in% c(unit, coder)], role_names$value)
+  long <- !anyNA(c(unit, coder, value))
+  if (!long) {
+    unit <- role_column(columns, role_names$unit)
+    if (is.na(unit) && has_unique_labels(data[[1L]])) unit <- columns[1L]
+  }
+  cells <- if (long) data[[value]] else unlist(data[!columns %in% unit], use.names = FALSE)
+  cells <- unique(trimws(tolower(as.character(cells))))
+  list(form = if (long) "long" else "wide", unit = unit, coder = coder, value = value,
+       coders = setdiff(columns, unit), empty = intersect(empty_words, cells))
+}
+
+role_column <- function(columns, names) {
+  lowered <- tolower(columns)
+  exact <- match(names, lowered)
+  if (any(!is.na(exact))) return(columns[exact[!is.na(exact)][1L]])
+  for (name in names) {
+    found <- which(grepl(name, lowered, fixed = TRUE))
+    if (length(found)) return(columns[found[1L]])
+  }
+  NA_character_
+}
+
+# A column of strings that are all different labels the units (an id
+# column); coders' columns repeat their categories.
+has_unique_labels <- function(column) {
+  is.character(column) && !anyNA(column) && !anyDuplicated(column)
+}

@@ -1,0 +1,103 @@
+# Reading the coding data of the agreement app: an uploaded CSV, TSV or
+# Excel file, or the bundled example study. Each source is a reader and its
+# arguments, so that the app reads the file with exactly the call that its
+# R code panel shows.
+
+# How a file is read, from the extension of the name it was uploaded with:
+# `reader` (a function name with its package), `arguments` (besides the file)
+# and `code`, the expression that reads the file by that name. Returns NULL
+# for an extension that is none of the supported ones.
+file_reader <- function(file_name) {
+  extension <- if (grepl(".", file_name, fixed = TRUE)) {
+    tolower(sub(".*[.]", "", file_name))
+  } else {
+    ""
+  }
+  text_table <- list(header = TRUE, check.names = FALSE, stringsAsFactors = FALSE,
+                     strip.white = TRUE, encoding = "UTF-8")
+  reader <- switch(extension,
+    csv = list(reader = "utils::read.csv", arguments = text_table),
+    tsv = , tab = , txt = list(reader = "utils::read.delim", arguments = text_table),
+    xlsx = , xls = list(reader = "readxl::read_excel", arguments = list(sheet = 1L)))
+  if (is.null(reader)) return(NULL)
+  reader$code <- call_code(reader$reader, c(list(file_name), reader$arguments))
+  if (reader$reader == "readxl::read_excel") {
+    reader$code <- sprintf("as.data.frame(%s)", reader$code)
+  }
+  reader
+}
+
+# Reads the file at `path` (the server's copy of an upload) as `file_name`
+# says. Returns list(data, code) or list(error) with a message for the page;
+# a file that is not a table never gets as far as the study.
+read_coding_file <- function(path, file_name) {
+  reader <- file_reader(file_name)
+  if (is.null(reader)) {
+    return(list(error = sprintf(paste("'%s' is not a file the app reads: upload a CSV (.csv),",
+                                      "a tab-separated (.tsv, .txt) or an Excel (.xlsx, .xls)",
+                                      "file."), file_name)))
+  }
+  if (is.na(file.size(path)) || file.size(path) == 0) {
+    return(list(error = sprintf("The file '%s' is empty.", file_name)))
+  }
+  is_excel <- reader$reader == "readxl::read_excel"
+  if (is_excel && !requireNamespace("readxl", quietly = TRUE)) {
+    return(list(error = paste("Reading Excel files needs the R package readxl, which is not",
+                              "installed; save the sheet as CSV, or install readxl.")))
+  }
+  if (!is_excel && has_nul_bytes(path)) {
+    return(list(error = sprintf("The file '%s' is not a text table (it holds binary data).",
+                                file_name)))
+  }
+  read <- switch(reader$reader,
+    "utils::read.csv" = utils::read.csv,
+    "utils::read.delim" = utils::read.delim,
+    "readxl::read_excel" = function(...) as.data.frame(readxl::read_excel(...)))
+  data <- tryCatch(
+    suppressWarnings(do.call(read, c(list(path), reader$arguments))),
+    error = function(e) structure(conditionMessage(e), class = "reading_error"))
+  if (inherits(data, "reading_error")) {
+    return(list(error = sprintf("The file '%s' could not be read as a table: %s", file_name,
+                                data)))
+  }
+  if (!nrow(data) || ncol(data) < 2L) {
+    return(list(error = sprintf(paste("The file '%s' holds no table of codings: it has %d",
+                                      "row(s) and %d column(s); the app needs a header line and",
+                                      "at least two columns."),
+                                file_name, nrow(data), ncol(data))))
+  }
+  list(data = data, code = reader$code)
+}
+
+# A NUL byte among the first 64 kB marks a binary file, which the text
+# readers would turn into a garbled table.
+has_nul_bytes <- function(path) {
+  any(readBin(path, "raw", n = 65536L) == as.raw(0L))
+}
+
+# The bundled example study as a source.
+example_source <- function() {
+  list(data = tessary::news_topics, code = "news_topics", name = "news_topics")
+}
+
+# The R code of a call of `fun` (a name) with the arguments `arguments`; the
+# values are deparsed, so that any label, quotes and backslashes included, is
+# written as a valid R constant.
+call_code <- function(fun, arguments) {
+  values <- vapply(arguments, value_code, "")
+  argument_names <- names(arguments)
+  if (is.null(argument_names)) argument_names <- rep("", length(arguments))
+  shown <- ifelse(nzchar(argument_names), paste(argument_names, "=", values), values)
+  one_line <- sprintf("%s(%s)", fun, paste(shown, collapse = ", "))
+  if (nchar(one_line) <= 80L) return(one_line)
+  # A long call gets one argument per line.
+  sprintf("%s(\n  %s\n)", fun, paste(shown, collapse = ",\n  "))
+}
+
+value_code <- function(value) {
+  # 15 significant digits write 0.95 as 0.95; numbers that need more to read
+  # back exactly get 17.
+  exact <- !is.double(value) || all(is.na(value) | as.numeric(sprintf("%.15g", value)) == value)
+  control <- c("keepNA", "niceNames", if (!exact) "digits17")
+  paste(deparse(value, width.cutoff = 500L, control = control), collapse = " ")
+}

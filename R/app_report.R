@@ -1,0 +1,24 @@
+# The agreement app's report: a self-contained HTML page, rendered by
+# rmarkdown from the template inst/app/report.Rmd, with the results of the
+# page and the R code that reproduces them.
+
+# Renders the report of `fit` into `file`. The template is copied into a
+# fresh temporary directory, so that concurrent downloads do not share files.
+render_report <- function(fit, code, source_name, file) {
+  if (!requireNamespace("rmarkdown", quietly = TRUE)) {
+    abort("the report needs the package rmarkdown: install it with install.packages(\"rmarkdown\")")
+  }
+  directory <- tempfile("tessary-report")
+  dir.create(directory)
+  on.exit(unlink(directory, recursive = TRUE))
+  input <- file.path(directory, "report.Rmd")
+  file.copy(system.file("app", "report.Rmd", package = "tessary"), input)
+  output <- rmarkdown::render(
+    input, output_dir = directory, intermediates_dir = directory,
+    knit_root_dir = directory, quiet = TRUE, envir = new.env(parent = globalenv()),
+    params = list(fit = fit, code = code, source = source_name,
+                  reading = reading_sentence(fit), counts = study_counts(fit),
+                  interval = interval_text(fit)))
+  file.copy(output, file, overwrite = TRUE)
+  invisible(file)
+}

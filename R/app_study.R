@@ -1,0 +1,113 @@
+# The study that the agreement app computes: the user's choices turned into
+# the arguments of set_alpha(), the fit itself, and the R code that gives the
+# same numbers. The app and its code panel use the same argument list, so the
+# code cannot drift from what the page shows.
+
+# The choices of the page as a list:
+#   form       "long" or "wide";
+#   unit, coder, value   the long form's columns;
+#   wide_unit  the wide form's unit column, "" for the row numbers;
+#   coders     the wide form's coder columns;
+#   sep        the separator of categories in a cell, "" to keep cells whole;
+#   empty      the empty-set labels, separated by commas;
+#   metric     the metric;
+#   levels     NULL, or the categories in the order the user set.
+# Returns `select` (the columns the wide form keeps, NULL for all) and
+# `arguments`, the arguments of set_alpha() that differ from its defaults.
+study_arguments <- function(choices, data) {
+  arguments <- list(metric = choices$metric)
+  select <- NULL
+  if (identical(choices$form, "long")) {
+    columns <- c(unit = choices$unit, coder = choices$coder, value = choices$value)
+    columns <- columns[columns != names(columns)]
+    arguments <- c(arguments, as.list(columns))
+  } else {
+    unit <- if (nzchar(choices$wide_unit)) choices$wide_unit
+    kept <- c(unit, choices$coders)
+    if (!identical(kept, names(data))) select <- kept
+    if (!is.null(unit) && unit != "unit") arguments$unit <- unit
+    arguments$coders_in <- "columns"
+    sep <- if (nzchar(choices$sep)) choices$sep
+    if (!identical(sep, ";")) arguments["sep"] <- list(sep)
+  }
+  empty <- split_labels(choices$empty)
+  if (length(empty)) arguments$empty <- empty
+  if (length(choices$levels)) arguments$levels <- choices$levels
+  list(select = select, arguments = arguments)
+}
+
+# The categories of the study that `study` reads from `data`, in their
+# default order, or NULL when the choices make no study. Parsing the data
+# alone is cheap: no disagreement is computed.
+study_categories <- function(data, study) {
+  if (!is.null(study$select)) data <- data[study$select]
+  arguments <- study$arguments
+  arguments$metric <- "nominal"
+  arguments$levels <- NULL
+  tryCatch(do.call(reliability_data, c(list(data), arguments))$levels,
+           error = function(e) NULL)
+}
+
+# The order of the categories for the ordinal metric when the user set
+# none: labels have no order of their own, so the app writes their default
+# order into the call, where the user sees it and can change it. Numbers, and
+# labels that are numbers, are ordered by value without help.
+ordinal_levels <- function(choices, categories) {
+  numbers <- !anyNA(suppressWarnings(as.numeric(as.character(categories))))
+  if (identical(choices$metric, "ordinal") && !length(choices$levels) &&
+      length(categories) && !numbers) {
+    choices$levels <- as.character(categories)
+  }
+  choices
+}
+
+# The labels of a comma-separated list, without spaces around them.
+split_labels <- function(text) {
+  labels <- trimws(unlist(strsplit(text, ",", fixed = TRUE)))
+  labels[nzchar(labels)]
+}
+
+# The bootstrap arguments of set_alpha(), or none when `bootstrap` is NULL.
+bootstrap_arguments <- function(bootstrap) {
+  if (is.null(bootstrap)) return(list())
+  arguments <- list(boot = bootstrap$boot, conf_level = bootstrap$conf_level)
+  if (!is.null(bootstrap$seed)) arguments$seed <- bootstrap$seed
+  arguments
+}
+
+# Fits the study of `data` under `study` (from study_arguments()) with the
+# bootstrap settings `bootstrap`. Returns list(fit, warning) or list(error):
+# a failure of set_alpha() is a message for the page, never an error of the
+# app.
+fit_study <- function(data, study, bootstrap) {
+  if (!is.null(study$select)) data <- data[study$select]
+  warnings <- character()
+  fit <- tryCatch(
+    withCallingHandlers(
+      do.call(set_alpha, c(list(data), study$arguments, bootstrap_arguments(bootstrap),
+                           list(progress = FALSE))),
+      warning = function(w) {
+        warnings <<- c(warnings, conditionMessage(w))
+        invokeRestart("muffleWarning")
+      }),
+    error = function(e) structure(conditionMessage(e), class = "study_error"))
+  if (inherits(fit, "study_error")) return(list(error = as.character(fit)))
+  list(fit = fit, warning = warnings)
+}
+
+# The R code that reads the data and computes what the page shows.
+study_code <- function(read_code, study, bootstrap) {
+  lines <- c("library(tessary)", paste("data <-", read_code))
+  if (!is.null(study$select)) lines <- c(lines, sprintf("data <- data[%s]",
+                                                        value_code(study$select)))
+  lines <- c(lines,
+             sprintf("fit <- %s", call_code("set_alpha", c(list(quote(data)), study$arguments,
+                                                           bootstrap_arguments(bootstrap)))),
+             "summary(fit)",
+             "category_agreement(fit)",
+             "coder_agreement(fit)",
+             "coder_agreement(fit, pairs = TRUE)",
+             "unit_disagreement(fit)",
+             "coincidences(fit)")
+  paste(lines, collapse = "\n")
+}

@@ -1,0 +1,111 @@
+# The agreement app in a real browser (headless Chromium driven by
+# shinytest2): what the page shows must be what set_alpha() gives on the same
+# data, to the digits shown, and bad input must leave the app working.
+# Skipped where shinytest2 or a browser is missing, and in the sanitizer run,
+# whose preloaded runtime the app's process and the browser would inherit.
+
+skip_on_cran()
+if (nzchar(Sys.getenv("TESSARY_SKIP_BROWSER")) || grepl("asan", Sys.getenv("LD_PRELOAD"))) {
+  skip("the browser tests do not run under the sanitizer")
+}
+for (package in c("shiny", "bslib", "shinytest2", "chromote", "rmarkdown")) {
+  skip_if_not_installed(package)
+}
+skip_if(is.null(tryCatch(chromote::find_chrome(), error = function(e) NULL)),
+        "no Chromium or Chrome to drive")
+
+files <- tempfile("app-browser")
+dir.create(files)
+file_in <- function(name) file.path(files, name)
+shown <- function(x) formatC(x, digits = 3, format = "f")
+
+# A long file whose column names the app must recognise, and a wide one with
+# sets of numbers, read back as the app reads them.
+long_codings <- stats::setNames(news_topics, c("Item_ID", "Annotator", "Label"))
+utils::write.csv(long_codings, file_in("long codings.csv"), row.names = FALSE)
+long_read <- utils::read.csv(file_in("long codings.csv"), check.names = FALSE,
+                             stringsAsFactors = FALSE)
+wide_codings <- data.frame(
+  id = sprintf("u%02d", 1:12),
+  A = c("1;2", "2", "3", "3", "2", "1", "4", "1", "2", NA, NA, NA),
+  B = c("1", "2", "3", "3;4", "2", "2", "4", "1", "2", "5", NA, "3"),
+  C = c(NA, "3", "3", "3", "2", "3", "4", "2", "2;3", "5", "1", NA),
+  D = c("1", "2", "3", "3", "2", "4", "4", "1", "2", "5", "1", NA))
+utils::write.table(wide_codings, file_in("wide.tsv"), sep = "\t", row.names = FALSE,
+                   quote = FALSE, na = "NA")
+wide_read <- utils::read.delim(file_in("wide.tsv"), check.names = FALSE,
+                               stringsAsFactors = FALSE)
+writeBin(as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13)),
+         file_in("picture.csv"))
+
+started <- Sys.time()
+app <- shinytest2::AppDriver$new(agreement_app(), name = "agreement-app", width = 1280,
+                                 height = 800, load_timeout = 180000, timeout = 120000)
+
+alpha_shown <- function() {
+  app$wait_for_idle()
+  value <- app$get_value(output = "alpha_value")
+  # A cleared output reads as the silent error that cleared it.
+  if (is.character(value)) value else ""
+}
+message_shown <- function() {
+  html <- app$get_value(output = "message")$html
+  if (is.null(html)) "" else as.character(html)
+}
+
+test_that("the page shows the alpha of set_alpha() for the example, a long and a wide file", {
+  expect_equal(alpha_shown(), shown(set_alpha(news_topics, unit = "article", value = "topic",
+                                              empty = "none", progress = FALSE)$alpha))
+  app$upload_file(file = file_in("long codings.csv"))
+  expect_equal(alpha_shown(),
+               shown(set_alpha(long_read, unit = "Item_ID", coder = "Annotator",
+                               value = "Label", empty = "none", progress = FALSE)$alpha))
+  app$upload_file(file = file_in("wide.tsv"))
+  expect_equal(app$get_value(input = "form"), "wide")
+  for (metric in c("nominal", "interval", "ordinal")) {
+    app$set_inputs(metric = metric, wait_ = FALSE)
+    expect_equal(alpha_shown(),
+                 shown(set_alpha(wide_read, metric = metric, unit = "id",
+                                 progress = FALSE)$alpha),
+                 label = sprintf("the alpha shown under the %s metric", metric))
+  }
+})
+
+test_that("the bootstrap shows the interval of set_alpha() and the report holds the alpha", {
+  app$set_inputs(tabs = "Agreement", boot = 200, seed = 5, conf_level = 0.9)
+  app$click("run_boot")
+  app$wait_for_idle(timeout = 120000)
+  fit <- set_alpha(wide_read, metric = "ordinal", unit = "id", boot = 200, conf_level = 0.9,
+                   seed = 5, progress = FALSE)
+  expect_match(app$get_value(output = "interval"),
+               sprintf("90%% interval %s to %s", shown(fit$bootstrap$interval[1]),
+                       shown(fit$bootstrap$interval[2])), fixed = TRUE)
+  code <- app$get_value(output = "code")
+  expect_match(code, "boot = 200,\\s+conf_level = 0.9,\\s+seed = 5")
+  # A download link gets its address once its tab is shown.
+  app$set_inputs(tabs = "Report and R code")
+  report <- readLines(app$get_download("report"), warn = FALSE)
+  expect_true(any(grepl(sprintf("alpha = %s", shown(fit$alpha)), report, fixed = TRUE)))
+})
+
+test_that("bad input is a message in the page, and the next upload works", {
+  app$set_inputs(tabs = "Data")
+  app$upload_file(file = file_in("picture.csv"))
+  expect_match(message_shown(), "not a text table")
+  expect_equal(alpha_shown(), "")
+  # Text under the interval metric, then one coder: no study either way.
+  app$set_inputs(metric = "interval")
+  app$upload_file(file = file_in("long codings.csv"))
+  expect_match(message_shown(), "number")
+  expect_equal(alpha_shown(), "")
+  app$set_inputs(metric = "nominal")
+  app$set_inputs(form = "wide")
+  app$set_inputs(coders = "Label")
+  expect_match(message_shown(), "alert-danger")
+  expect_equal(alpha_shown(), "")
+  app$upload_file(file = file_in("wide.tsv"))
+  expect_equal(alpha_shown(), shown(set_alpha(wide_read, unit = "id", progress = FALSE)$alpha))
+  expect_false(grepl("alert-danger", message_shown()))
+  app$stop()
+  message(sprintf("browser tests: %.0f s", as.numeric(Sys.time() - started, units = "secs")))
+})

@@ -1,0 +1,127 @@
+# The agreement app's parts that need no browser: reading files, guessing the
+# layout, and the R code that reproduces the page's numbers.
+
+app <- function(name) get(name, envir = asNamespace("tessary"))
+
+new_directory <- function() {
+  directory <- tempfile("app-files")
+  dir.create(directory)
+  directory
+}
+
+wide_codings <- data.frame(id = c("u1", "u2", "u3", "u4", "u5"),
+                           ann = c("a;b", "c", "none", "b", "a"),
+                           bob = c("a;b", "c", "none", "c", NA),
+                           cem = c("a", "b;c", "none", "b", "a"))
+
+test_that("the layout is guessed from the column names", {
+  guess_layout <- app("guess_layout")
+  long <- guess_layout(news_topics)
+  expect_equal(long[c("form", "unit", "coder", "value", "empty")],
+               list(form = "long", unit = "article", coder = "coder", value = "topic",
+                    empty = "none"))
+  renamed <- stats::setNames(news_topics, c("Item_ID", "Annotator", "Label"))
+  expect_equal(unlist(guess_layout(renamed)[c("form", "unit", "coder", "value")]),
+               c(form = "long", unit = "Item_ID", coder = "Annotator", value = "Label"))
+  wide <- guess_layout(wide_codings)
+  expect_equal(wide[c("form", "unit", "coders")],
+               list(form = "wide", unit = "id", coders = c("ann", "bob", "cem")))
+  # Without a unit-like name, a first column of distinct strings labels the units.
+  expect_equal(guess_layout(stats::setNames(wide_codings, c("x", "p", "q", "r")))$unit, "x")
+  expect_true(is.na(guess_layout(wide_codings[c("bob", "cem")])$unit))
+})
+
+test_that("the R code panel reproduces the page's fit, whatever the labels hold", {
+  study_arguments <- app("study_arguments")
+  directory <- new_directory()
+  # Labels with quotes, a backslash and a comma-free empty label that needs
+  # escaping in R code.
+  tricky <- wide_codings
+  names(tricky) <- c("the \"id\"", "ann's", "b\\ob", "cem")
+  tricky[[2]] <- gsub("a", "a\"x", tricky[[2]], fixed = TRUE)
+  file_name <- "codes \"v1\".csv"
+  utils::write.csv(tricky, file.path(directory, file_name), row.names = FALSE)
+  read <- app("read_coding_file")(file.path(directory, file_name), file_name)
+  expect_identical(names(read$data), names(tricky))
+  cases <- list(
+    list(form = "wide", wide_unit = "the \"id\"", coders = c("ann's", "b\\ob", "cem"),
+         sep = ";", empty = "none", metric = "nominal", levels = NULL),
+    list(form = "wide", wide_unit = "the \"id\"", coders = c("ann's", "cem"), sep = "",
+         empty = "none", metric = "ordinal", levels = NULL))
+  bootstraps <- list(NULL, list(boot = 100, conf_level = 0.9, seed = 7))
+  for (i in seq_along(cases)) {
+    categories <- app("study_categories")(read$data, study_arguments(cases[[i]], read$data))
+    study <- study_arguments(app("ordinal_levels")(cases[[i]], categories), read$data)
+    page <- app("fit_study")(read$data, study, bootstraps[[i]])$fit
+    code <- app("study_code")(read$code, study, bootstraps[[i]])
+    # The code up to the fit, run where the file is; the diagnostics after
+    # it only print.
+    expressions <- parse(text = code)
+    fitting <- which(vapply(expressions, function(e) {
+      identical(e[[1]], as.name("<-")) && identical(e[[2]], quote(fit))
+    }, NA))
+    environment <- new.env()
+    home <- setwd(directory)
+    for (expression in expressions[seq_len(fitting)]) eval(expression, environment)
+    setwd(home)
+    reproduced <- environment$fit
+    expect_identical(reproduced$alpha, page$alpha)
+    expect_identical(reproduced$bootstrap$interval, page$bootstrap$interval)
+  }
+})
+
+test_that("unreadable files are messages, not errors", {
+  read_coding_file <- app("read_coding_file")
+  directory <- new_directory()
+  path <- function(name) file.path(directory, name)
+  file.create(path("empty.csv"))
+  writeBin(as.raw(c(0x89, 0x50, 0x4e, 0x47, 0, 0, 1)), path("picture.csv"))
+  writeLines("just one line of prose", path("prose.csv"))
+  writeLines("a,b\n1,2", path("data.json"))
+  messages <- c(empty.csv = "is empty", picture.csv = "not a text table",
+                prose.csv = "holds no table", data.json = "not a file the app reads")
+  for (name in names(messages)) {
+    expect_match(read_coding_file(path(name), name)$error, messages[[name]])
+  }
+  skip_if_not_installed("readxl")
+  excel <- read_coding_file(readxl::readxl_example("datasets.xlsx"), "datasets.xlsx")
+  expect_s3_class(excel$data, "data.frame")
+  expect_equal(excel$code, "as.data.frame(readxl::read_excel(\"datasets.xlsx\", sheet = 1))")
+})
+
+test_that("a failing study is a message, with the warnings kept", {
+  fit_study <- app("fit_study")
+  study <- list(select = NULL, arguments = list(metric = "interval", unit = "id",
+                                                coders_in = "columns", empty = "none"))
+  expect_match(fit_study(wide_codings, study, NULL)$error, "number|numeric")
+  one_coder <- list(select = c("id", "ann"), arguments = list(metric = "nominal", unit = "id",
+                                                              coders_in = "columns"))
+  expect_match(fit_study(wide_codings, one_coder, NULL)$error, "two coders")
+  same <- data.frame(id = 1:3, a = "x", b = "x")
+  constant <- fit_study(same, list(arguments = list(unit = "id", coders_in = "columns")), NULL)
+  expect_true(is.na(constant$fit$alpha))
+  expect_match(constant$warning, "undefined")
+})
+
+test_that("the reading sentence follows the thresholds and the interval", {
+  reading_sentence <- app("reading_sentence")
+  fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+                   boot = 200, seed = 1, progress = FALSE)
+  sentence <- reading_sentence(fit)
+  expect_match(sentence, sprintf("Alpha = %.3f reaches 0.667 but not 0.8", fit$alpha),
+               fixed = TRUE)
+  expect_match(sentence, sprintf("interval, %.3f to %.3f, spans 0.667 and lies wholly below 0.8",
+                                 fit$bootstrap$interval[1], fit$bootstrap$interval[2]),
+               fixed = TRUE)
+  fit$alpha <- 0.9
+  fit$bootstrap <- NULL
+  expect_match(reading_sentence(fit), "reaches 0.8, the common threshold for reliable")
+  fit$alpha <- 0.2
+  expect_match(reading_sentence(fit), "is below 0.667")
+})
+
+test_that("agreement_app() returns an app, or names the packages it needs", {
+  skip_if_not_installed("shiny")
+  skip_if_not_installed("bslib")
+  expect_s3_class(agreement_app(), "shiny.appobj")
+})
