@@ -9,7 +9,8 @@ bootstrap_cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2", "5"),
 replicate_of <- function(cells, metric, draw, levels = NULL) {
   paired <- paired_study(reliability_data(cells, metric, levels = levels), metric)
   multiplicity <- matrix(tabulate(draw, length(paired$sets$units)))
-  chunk_alphas(multiplicity, unit_terms(paired), paired, metric)
+  chunk_alphas(multiplicity, unit_terms(paired), paired, metric,
+               study_expected(metric, paired$values, "polynomial"))
 }
 
 test_that("a replicate is the coefficient of the units it draws", {
