@@ -12,8 +12,10 @@ enumeration_rate <- list(nominal = c(pair = 1.5e-8, element = 1.5e-9),
                          differences = c(pair = 3e-8, element = 2e-9, table = 2e-8),
                          call = 2e-4)
 # Seconds per R call of a sweep or tree, per coefficient update, per pair of
-# values of a ratio sweep, and the fixed cost of a call.
-polynomial_rate <- list(call = 1.5e-6, update = 1.5e-9, value_pair = 1.2e-6, fixed = 2e-3)
+# values of a ratio sweep, and the fixed cost of a call; and the updates of a
+# tree per value and pair of cells, over all its levels and products.
+polynomial_rate <- list(call = 1.5e-6, update = 1.5e-9, value_pair = 1.2e-6, fixed = 2e-3,
+                        tree_updates = 150)
 
 # Estimated seconds of enumeration on one thread: every C-K pair of every
 # size pair, each costing more the more elements it compares.
@@ -30,8 +32,8 @@ enumeration_seconds <- function(n_values, c_sizes, k_sizes, metric) {
 }
 
 # Estimated seconds of the polynomial method for `replicates` count vectors
-# over `values` values in use: the sweeps' R calls per value and their
-# coefficient updates (see batch_work() and tree_fits()).
+# over `values` values in use: the R calls and coefficient updates of a
+# product tree or of the sweeps (see tree_fits() and batch_work()).
 polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1) {
   sizes <- pmax(c_sizes, k_sizes)
   size_max <- max(0L, sizes[sizes <= values])
@@ -39,17 +41,26 @@ polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1)
   grid <- coefficient_grid(size_max)
   kind <- sweep_kind(metric)
   if (kind == "positions" && tree_calls(values, grid) < sweep_calls(values)) {
+    # Every product of a level multiplies each cell by the cells it reaches.
     calls <- tree_calls(values, grid)
-    updates <- replicates * values * 150 * length(unlist(tree_plan(grid)$source))
+    updates <- replicates * values * polynomial_rate$tree_updates *
+      length(unlist(tree_plan(grid)$source))
   } else {
     calls <- switch(kind, nominal = 2 * sweep_calls(values), sweep_calls(values))
     updates <- batch_work(values, grid, replicates, kind)$cells * 4
+    # Coefficients beyond 2^256 are rescaled cell by cell at most steps, which
+    # costs some ten more grid-wide operations per step.
+    if (2 * lchoose(values, size_max) / log(2) > 256) updates <- updates * 10
   }
+  seconds <- polynomial_rate$fixed + calls * polynomial_rate$call +
+    updates * polynomial_rate$update
   if (kind == "pairs") {
-    calls <- calls + values^2 * polynomial_rate$value_pair / polynomial_rate$call *
+    # Each pair of values costs work on its differences and on the rows of
+    # the values passed, more for many replicates or a large grid.
+    seconds <- seconds + values^2 * polynomial_rate$value_pair *
       max(1, replicates * grid$cells / 24)
   }
-  polynomial_rate$fixed + calls * polynomial_rate$call + updates * polynomial_rate$update
+  seconds
 }
 
 # The R calls of a sweep over `values` values, about.
