@@ -128,7 +128,8 @@
 #'     0.8, named by threshold), `units` (the number of units resampled),
 #'     `seed` and `random_state` (the state of the random number generator
 #'     when the resampling began, from which [category_agreement()] draws the
-#'     same units again);}
+#'     same units again) and `method` (how the replicates' expected
+#'     disagreements were computed);}
 #'   \item{unit_disagreement}{the disagreement of each pairable unit, named by
 #'     unit (see [unit_disagreement()]);}
 #'   \item{study}{the coding data as parsed, from which the diagnostics

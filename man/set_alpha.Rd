@@ -95,7 +95,8 @@ bound), \code{below} (the shares of the defined replicates below 0.667 and
 0.8, named by threshold), \code{units} (the number of units resampled),
 \code{seed} and \code{random_state} (the state of the random number generator
 when the resampling began, from which \code{\link[=category_agreement]{category_agreement()}} draws the
-same units again);}
+same units again) and \code{method} (how the replicates' expected
+disagreements were computed);}
 \item{unit_disagreement}{the disagreement of each pairable unit, named by
 unit (see \code{\link[=unit_disagreement]{unit_disagreement()}});}
 \item{study}{the coding data as parsed, from which the diagnostics
