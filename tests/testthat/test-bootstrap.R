@@ -156,3 +156,13 @@ test_that("bad bootstrap arguments are rejected", {
                  case[[2]], info = case[[2]])
   }
 })
+
+test_that("the replicates are the same by either method, and the method is recorded", {
+  fits <- lapply(c("enumerate", "polynomial"), function(method) {
+    quiet_alpha(bootstrap_cells, "interval", levels = 1:7, boot = 30, seed = 4, method = method)
+  })
+  expect_identical(vapply(fits, function(fit) fit$bootstrap$method, ""),
+                   c("enumerate", "polynomial"))
+  expect_equal(fits[[1]]$bootstrap$replicates, fits[[2]]$bootstrap$replicates,
+               tolerance = 1e-12)
+})
