@@ -283,7 +283,8 @@ value_positions <- function(differences, alpha) {
   total_weight <- rowSums(alpha)
   centre <- rowSums(alpha * raw) / replace(total_weight, total_weight == 0, 1)
   centred <- replace(raw - centre, !active, 0)
-  largest <- apply(abs(centred), 1L, max)
+  spread <- abs(centred)
+  largest <- spread[cbind(seq_len(replicates), max.col(spread, ties.method = "first"))]
   exponent <- ifelse(largest > 0, ceiling(log2(largest)), 0)
   list(positions = centred / 2^exponent, scale = 4^exponent,
        regular = finite & is.finite(largest) & exponent <= 500)
