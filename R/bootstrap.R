@@ -28,10 +28,13 @@ few_replicates <- 100L
 #   seed        the seed given, or NULL;
 #   random_state  the state of the random number generator when the
 #               resampling began, from which replay_resamples() draws the
-#               same units again.
-bootstrap_alpha <- function(paired, metric, boot, conf_level, thresholds, seed, progress) {
-  drawn <- with_seed(seed, list(random_state = random_state(),
-                                replicates = replicate_alphas(paired, metric, boot, progress)))
+#               same units again;
+#   method      how the replicates' expected disagreements were computed.
+# `method` and `threads` are those of study_expected().
+bootstrap_alpha <- function(paired, metric, boot, conf_level, thresholds, seed, progress,
+                            method, threads = NULL) {
+  replicates <- function() replicate_alphas(paired, metric, boot, progress, method, threads)
+  drawn <- with_seed(seed, list(random_state = random_state(), replicates = replicates()))
   replicates <- drawn$replicates
   defined <- replicates[!is.na(replicates)]
   if (length(defined) < few_replicates) {
@@ -46,7 +49,7 @@ bootstrap_alpha <- function(paired, metric, boot, conf_level, thresholds, seed, 
        conf_level = conf_level, interval = percentile_interval(replicates, conf_level),
        std_error = if (length(defined) > 1L) stats::sd(defined) else NA_real_,
        below = below, units = length(paired$sets$units), seed = seed,
-       random_state = drawn$random_state)
+       random_state = drawn$random_state, method = method)
 }
 
 # The percentile interval at `level` of the defined (non-NA) `replicates`:
@@ -76,10 +79,11 @@ unit_terms <- function(paired) {
 # Alpha of `boot` replicates, each a draw with replacement of as many units as
 # there are pairable units, as matrix products of the units' multiplicities
 # with their terms.
-replicate_alphas <- function(paired, metric, boot, progress) {
+replicate_alphas <- function(paired, metric, boot, progress, method, threads) {
   terms <- unit_terms(paired)
+  expected <- study_expected(metric, paired$values, method, threads)
   alphas <- resample_units(length(paired$sets$units), boot, progress, function(multiplicity) {
-    chunk_alphas(multiplicity, terms, paired, metric)
+    chunk_alphas(multiplicity, terms, paired, metric, expected)
   })
   unlist(alphas)
 }
@@ -122,12 +126,11 @@ replay_resamples <- function(fit, compute) {
 
 # Alpha of the replicates whose unit multiplicities are the columns of
 # `multiplicity`, from the unit terms of unit_terms(); NA where the expected
-# disagreement is 0. The expected disagreement is always computed by the
-# batched polynomial method, whose cost does not grow with the number of C-K
-# pairs.
-chunk_alphas <- function(multiplicity, terms, paired, metric) {
+# disagreement is 0. `expected` computes the expected disagreements (see
+# study_expected()).
+chunk_alphas <- function(multiplicity, terms, paired, metric, expected) {
   sums <- lapply(terms, function(unit_sums) replicate_sums(multiplicity, unit_sums))
-  sums_alphas(sums, paired, metric, polynomial_expected(metric, paired$values))
+  sums_alphas(sums, paired, metric, expected)
 }
 
 # The sums of the replicates whose unit multiplicities are the columns of

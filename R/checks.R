@@ -102,12 +102,18 @@ check_flag <- function(x, name) {
 
 # The engine takes the thread count as a C int; a fraction would be truncated
 # there, so only whole numbers are let through, and no more than max_threads().
+# NULL leaves the count to the size of the work (see resolve_threads()).
 check_threads <- function(threads) {
   most <- max_threads()
-  if (!is_count(threads) || threads > most) {
-    abort("`threads` must be a whole number from 0 to %d (0 = the OpenMP default), not %s",
-          most, show_value(threads))
+  if (!is.null(threads) && (!is_count(threads) || threads > most)) {
+    abort(paste("`threads` must be a whole number from 0 to %d (0 = the OpenMP default)",
+                "or NULL (by the size of the work), not %s"), most, show_value(threads))
   }
+}
+
+# NULL shows progress only where it helps (see resolve_progress()).
+check_progress <- function(progress) {
+  if (!is.null(progress)) check_flag(progress, "progress")
 }
 
 # The most threads a call may ask for, as the engine counts them: 1024, or the

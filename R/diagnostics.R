@@ -10,17 +10,10 @@ check_fit <- function(fit) {
 }
 
 # The expected disagreements of count vectors (see sums_alphas()) over the
-# values of `paired`, each computed as for the fit itself: by its method, on
-# its number of threads, without progress lines.
+# values of `paired`, each computed as for the fit itself: by its method, with
+# its choice of threads, without progress lines.
 fit_expected <- function(fit, paired) {
-  function(frequencies, size_counts) {
-    vapply(seq_len(nrow(frequencies)), function(study) {
-      counts <- list(frequencies = frequencies[study, ], size_counts = size_counts[study, ])
-      do.call(expected_disagreement,
-              c(engine_arguments(counts, fit$metric, paired$values),
-                list(threads = fit$threads, progress = FALSE, method = fit$method)))
-    }, numeric(1))
-  }
+  study_expected(fit$metric, paired$values, fit$method, fit$threads)
 }
 
 # The sums of weighted_sums() as dense matrices, for few studies.

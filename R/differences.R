@@ -18,17 +18,20 @@ metric_parameters <- function(n_values, frequencies, values, frequency_offset = 
   ordinal <- read(0L)
   used <- read(frequency_offset) > 0
   used <- !is.na(used) & used
-  row_values <- matrix(rep(values[seq_len(n_values)], each = rows), rows, n_values)
-  # The smallest or largest value in use in each row (pick = pmin or pmax, with
-  # `unused` its neutral element), NA where none is.
-  in_use <- function(pick, unused) {
-    columns <- split(replace(row_values, !used, unused), col(row_values))
-    replace(do.call(pick, c(list(rep(unused, rows)), columns)), rowSums(used) == 0, NA_real_)
+  # The smallest and largest value in use in each row, NA where none is: the
+  # first and last column in use once the columns are in ascending order of
+  # their values.
+  ascending <- order(values[seq_len(n_values)])
+  used <- used[, ascending, drop = FALSE]
+  sorted <- values[ascending]
+  none <- rowSums(used) == 0
+  in_use <- function(which_end) {
+    replace(sorted[max.col(used, ties.method = which_end)], none, NA_real_)
   }
   list(ordinal_total = rowSums(ordinal),
        ordinal_first = if (n_values > 0) ordinal[, 1] else rep(0, rows),
        ordinal_last = if (n_values > 0) ordinal[, n_values] else rep(0, rows),
-       interval_min = in_use(pmin, Inf), interval_max = in_use(pmax, -Inf))
+       interval_min = in_use("first"), interval_max = in_use("last"))
 }
 
 # The values that can take part in a pair: those that some set holds, and the
@@ -41,32 +44,66 @@ active_values <- function(frequencies) {
   which(frequencies > 0 | seq_len(n) == 1L | seq_len(n) == n)
 }
 
-# The difference of the metric for each cell lo + (hi - 1) * n_values (lo <=
-# hi) under each row of `frequencies` (one row per resample of the study, n
-# columns). Returns a matrix with one row per row of `frequencies` and one
-# column per cell. `values` are the numbers of the values (interval, ratio).
-# The frequencies are counts of sets, so their sums are exact.
-cell_differences <- function(metric, cells, frequencies, values) {
-  n <- ncol(frequencies)
-  lo <- (cells - 1L) %% n + 1L
-  hi <- (cells - 1L) %/% n + 1L
+# The metric's difference delta(x[i], y[i]) for every i, under each row of
+# `frequencies` (one row per study or resample, one column per value): a
+# matrix with one row per row of `frequencies` and one column per i. The
+# metric parameters (see metric_parameters()) have one entry per row and
+# `values` are the numbers of the values. This is the one computation of the
+# differences in R, used by the observed disagreement, the bootstrap and the
+# polynomial method; it performs the native engine's operations in the
+# engine's order, so both give the same numbers to the last bit.
+metric_differences <- function(metric, x, y, frequencies, values, parameters) {
   rows <- nrow(frequencies)
+  per_row <- function(p) matrix(p, rows, length(x))
   q <- switch(metric,
     ordinal = {
-      # Frequency from lo to hi, less half of each end value, relative to the
-      # same from the first to the last value.
-      through <- cbind(0, frequencies %*% upper.tri(diag(n), diag = TRUE))
-      spread <- through[, hi + 1L, drop = FALSE] - through[, lo, drop = FALSE] -
-        (frequencies[, lo, drop = FALSE] + frequencies[, hi, drop = FALSE]) * 0.5
-      normaliser <- through[, n + 1L] - (frequencies[, 1] + frequencies[, n]) * 0.5
-      spread / normaliser
+      lo <- pmin(x, y)
+      hi <- pmax(x, y)
+      normaliser <- parameters$ordinal_total -
+        (parameters$ordinal_first + parameters$ordinal_last) * 0.5
+      (ordinal_range_sums(frequencies, lo, hi) -
+         (frequencies[, lo, drop = FALSE] + frequencies[, hi, drop = FALSE]) * 0.5) /
+        per_row(normaliser)
     },
-    interval = {
-      used <- frequencies > 0
-      range <- values[max.col(used, "last")] - values[max.col(used, "first")]
-      matrix(values[lo] - values[hi], rows, length(cells), byrow = TRUE) / range
-    },
-    ratio = matrix((values[lo] - values[hi]) / (values[lo] + values[hi]), rows,
-                   length(cells), byrow = TRUE))
+    interval = matrix(values[x] - values[y], rows, length(x), byrow = TRUE) /
+      per_row(parameters$interval_max - parameters$interval_min),
+    ratio = matrix((values[x] - values[y]) / (values[x] + values[y]), rows, length(x),
+                   byrow = TRUE))
   q * q
+}
+
+# f[lo] + f[lo + 1] + ... + f[hi] for each range (lo[i], hi[i]) and each row
+# of f, added from lo upwards as the engine adds them. For whole-number
+# frequencies (counts, as in every study) a difference of prefix sums gives
+# exactly these numbers, every partial sum being exact; other frequencies are
+# added up one value at a time, over all ranges at once.
+ordinal_range_sums <- function(f, lo, hi) {
+  rows <- nrow(f)
+  if (all(is.finite(f) & f == round(f)) && sum(f) < 2^53) {
+    through <- row_cumsums(cbind(0, f))
+    return(through[, hi + 1L, drop = FALSE] - through[, lo, drop = FALSE])
+  }
+  sums <- f[, lo, drop = FALSE]
+  for (step in seq_len(max(0L, hi - lo))) {
+    going <- which(lo + step <= hi)
+    sums[, going] <- sums[, going, drop = FALSE] + f[, lo[going] + step, drop = FALSE]
+  }
+  sums
+}
+
+# Cumulative sums along each row of a matrix, each added from the first
+# column onwards.
+row_cumsums <- function(m) {
+  for (column in seq_len(ncol(m))[-1L]) m[, column] <- m[, column - 1L] + m[, column]
+  m
+}
+
+# The differences at the cells lo + (hi - 1) * n_values (lo <= hi) of the
+# n x n difference matrix, under each row of `frequencies` (counts of the
+# sets that hold each value, n columns), with the parameters these counts
+# give.
+cell_differences <- function(metric, cells, frequencies, values) {
+  n <- ncol(frequencies)
+  metric_differences(metric, (cells - 1L) %% n + 1L, (cells - 1L) %/% n + 1L, frequencies,
+                     values, metric_parameters(n, frequencies, values))
 }

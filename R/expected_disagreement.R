@@ -16,10 +16,13 @@
 #' With `method = "enumerate"` a native engine visits every C-K pair, on
 #' `threads` threads. With `"polynomial"` the same sums are formed exactly by
 #' polynomial arithmetic over the values, in time polynomial in `n_values`
-#' (results agree with enumeration up to rounding). `"auto"` enumerates when
-#' there are at most 1e7 C-K pairs in all, `sum(choose(n_values, c_sizes) *
-#' choose(n_values, k_sizes))`, and uses the polynomial method otherwise.
-#' Either method can be interrupted.
+#' (results agree with enumeration up to rounding): about linear in the
+#' values in use for the nominal, ordinal and interval metrics, quadratic for
+#' the ratio metric, and growing with the square of the largest set size.
+#' `"auto"` estimates the time of both methods, enumeration from the number
+#' of C-K pairs, `sum(choose(n_values, c_sizes) * choose(n_values, k_sizes))`,
+#' and their sizes, the polynomial method from the values in use and the
+#' largest set size, and takes the faster. Either method can be interrupted.
 #'
 #' The arguments are checked before any work. The `values` (and interval
 #' bounds) may be numbers of any size: where their differences or sums would
@@ -52,10 +55,15 @@
 #'   `interval_max` must be above `interval_min`. `NULL` (default): the
 #'   smallest and largest of the `values` whose weight frequency is above 0.
 #' @param threads Number of threads for enumeration, at most 1024 (or the
-#'   OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 (default)
-#'   leaves it to the OpenMP default.
-#' @param progress Whether to show progress lines (default: in interactive
-#'   sessions). Nothing is printed when `FALSE`.
+#'   OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 leaves it
+#'   to the OpenMP default (every core). `NULL` (default) takes one thread for
+#'   an enumeration expected to take less than about 0.05 seconds, whose many
+#'   short parallel steps gain little from more threads and lose much on a
+#'   busy machine, and the OpenMP default otherwise.
+#' @param progress `TRUE` shows progress lines (enumeration) or a progress
+#'   bar (polynomial method), `FALSE` shows nothing. `NULL` (default) shows
+#'   them in interactive sessions for work expected to take more than about
+#'   two seconds.
 #' @param method "auto" (default), "enumerate" or "polynomial"; see Details.
 #' @return The expected disagreement, a number.
 #' @seealso [set_alpha()], which derives all arguments from coding data.
@@ -74,13 +82,13 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
                                   frequency_offset = 0L,
                                   ordinal_total = NULL, ordinal_first = NULL,
                                   ordinal_last = NULL, interval_min = NULL,
-                                  interval_max = NULL, threads = 0L,
-                                  progress = interactive(),
+                                  interval_max = NULL, threads = NULL,
+                                  progress = NULL,
                                   method = c("auto", "enumerate", "polynomial")) {
   metric <- match_metric(metric)
   method <- match_method(method)
   check_threads(threads)
-  check_flag(progress, "progress")
+  check_progress(progress)
   given <- list(ordinal_total = ordinal_total, ordinal_first = ordinal_first,
                 ordinal_last = ordinal_last, interval_min = interval_min,
                 interval_max = interval_max)
@@ -99,18 +107,22 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
                       c_size_weights = c_size_weights, k_size_weights = k_size_weights,
                       metric = metric),
                  parameters, list(values = values * scale))
-  chosen <- resolve_method(method, n_values, c_sizes, k_sizes)
+  weight_frequencies <- frequencies[frequency_offset + seq_len(n_values)]
+  seconds <- method_seconds(n_values, c_sizes, k_sizes, metric,
+                            sum(weight_frequencies > 0, na.rm = TRUE))
+  chosen <- resolve_method(method, seconds)
   if (chosen == "enumerate" &&
-      enumeration_overflows(n_values, c_sizes, k_sizes,
-                            frequencies[frequency_offset + seq_len(n_values)])) {
+      enumeration_overflows(n_values, c_sizes, k_sizes, weight_frequencies)) {
     if (method == "enumerate") {
       abort(paste("`frequencies` this large (or small) overflow the products of frequencies",
                   "that enumeration weighs the pairs with; use method = \"polynomial\""))
     }
     chosen <- "polynomial"
   }
+  progress <- resolve_progress(progress, seconds[[chosen]])
   switch(chosen,
-    enumerate = enumerate_pairs(arguments, threads, progress),
+    enumerate = enumerate_pairs(arguments, resolve_threads(threads, seconds[["enumerate"]]),
+                                progress),
     polynomial = do.call(de_polynomial, c(arguments, list(progress = progress))))
 }
 
@@ -164,18 +176,6 @@ check_interval_range <- function(metric, parameters, weight_frequencies) {
                 "use, not %s and %s"),
           show_value(parameters$interval_max), show_value(parameters$interval_min))
   }
-}
-
-# The largest number of C-K pairs that "auto" still enumerates.
-enumeration_limit <- 1e7
-
-# "auto" becomes "enumerate" when there are at most `enumeration_limit` C-K
-# pairs over all size pairs, else "polynomial"; other methods stay.
-resolve_method <- function(method, n_values, c_sizes, k_sizes) {
-  if (method != "auto") return(method)
-  # choose() is 0 for a size above n_values.
-  pairs <- sum(choose(n_values, c_sizes) * choose(n_values, k_sizes))
-  if (pairs <= enumeration_limit) "enumerate" else "polynomial"
 }
 
 # Whether the weight of some C-K pair, a product of c + k frequencies, or

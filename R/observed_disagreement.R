@@ -77,32 +77,55 @@ element_pairs <- function(sets, pairs) {
 # spreads evenly, and each term, a difference delta(x, y) between an unmatched
 # value x and a value y of the other set, is charged to x (`value`).
 distance_terms <- function(sets, pairs, metric, n_values, by_value = FALSE) {
+  if (metric == "nominal") return(nominal_terms(sets, pairs, by_value))
   elements <- element_pairs(sets, pairs)
-  a <- elements$a
-  b <- elements$b
-  total <- a + b
   shared <- elements$s == elements$t
-  if (metric == "nominal") {
-    in_both <- tabulate(elements$pair[shared], length(a))
-    constant <- (a + b - 2 * in_both) / total
-    constant[total == 0L] <- 0
-    terms <- list(constant = constant, pair = integer(), cells = integer(), cell = integer(),
-                  coefficient = numeric())
-    if (!by_value) return(terms)
-  }
   # A value of S is matched when T holds it too, and a value of T likewise.
   s_matched <- tabulate(elements$s_slot[shared], length(elements$s_values)) > 0L
   t_matched <- tabulate(elements$t_slot[shared], length(elements$t_values)) > 0L
-  if (metric != "nominal") {
-    terms <- difference_terms(elements, s_matched, t_matched, n_values, by_value)
-  }
+  terms <- difference_terms(elements, s_matched, t_matched, n_values, by_value)
   if (by_value) {
-    terms$unmatched <- list(pair = c(rep.int(seq_along(a), a)[!s_matched],
-                                     rep.int(seq_along(b), b)[!t_matched]),
-                            value = c(elements$s_values[!s_matched],
-                                      elements$t_values[!t_matched]))
+    terms$unmatched <- unmatched_values(elements$a, elements$b, elements$s_values,
+                                        elements$t_values, s_matched, t_matched)
   }
   terms
+}
+
+# The nominal distance needs only how many values the two sets of each pair
+# share: each value of S is looked up among the values of T, so the work and
+# memory grow with the sizes of the sets, not with their product.
+nominal_terms <- function(sets, pairs, by_value) {
+  a <- sets$size[pairs$first]
+  b <- sets$size[pairs$second]
+  s_values <- sets$element[sequence(a, from = sets$start[pairs$first])]
+  s_matched <- holds(sets, pairs$second, rep.int(seq_along(a), a), s_values)
+  in_both <- tabulate(rep.int(seq_along(a), a)[s_matched], length(a))
+  total <- a + b
+  constant <- (total - 2 * in_both) / total
+  constant[total == 0L] <- 0
+  terms <- list(constant = constant, pair = integer(), cells = integer(), cell = integer(),
+                coefficient = numeric())
+  if (by_value) {
+    t_values <- sets$element[sequence(b, from = sets$start[pairs$second])]
+    t_matched <- holds(sets, pairs$first, rep.int(seq_along(b), b), t_values)
+    terms$unmatched <- unmatched_values(a, b, s_values, t_values, s_matched, t_matched)
+  }
+  terms
+}
+
+# Whether the set `set[pair[i]]` holds the value `value[i]`, for every i: a
+# lookup of (set, value) among the elements of all sets.
+holds <- function(sets, set, pair, value) {
+  span <- max(0, sets$element) + 1
+  element_keys <- rep.int(seq_along(sets$size), sets$size) * span + sets$element
+  !is.na(match(set[pair] * span + value, element_keys))
+}
+
+# The unmatched values of each pair (the values of S that T lacks and of T
+# that S lacks): pair and value.
+unmatched_values <- function(a, b, s_values, t_values, s_matched, t_matched) {
+  list(pair = c(rep.int(seq_along(a), a)[!s_matched], rep.int(seq_along(b), b)[!t_matched]),
+       value = c(s_values[!s_matched], t_values[!t_matched]))
 }
 
 # The terms of the metrics with differences, from the element pairs of

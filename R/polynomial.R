@@ -137,79 +137,47 @@ batch_pair_sums <- function(weight_frequencies, active, frequencies, values, met
   grid <- coefficient_grid(size_max)
   # Values that no replicate uses take no part in any sweep.
   in_use <- which(colSums(active) > 0)
-  layout <- sweep_layout(length(in_use), grid, metric == "nominal")
+  kind <- sweep_kind(metric)
+  layout <- sweep_layout(length(in_use), grid, kind)
   chunks <- split(seq_len(replicates), ceiling(seq_len(replicates) / layout$replicates))
-
-  chunk_input <- function(chunk) {
-    chunk_active <- active[chunk, in_use, drop = FALSE]
-    chunk_frequencies <- replace(weight_frequencies[chunk, in_use, drop = FALSE],
-                                 !chunk_active, 0)
-    differences <- if (metric != "nominal") {
-      chunk_parameters <- lapply(parameters, `[`, chunk)
-      masked_differences(metric, in_use, chunk_active, frequencies[chunk, , drop = FALSE],
-                         values, chunk_parameters)
-    }
-    pair_sum_input(chunk_frequencies, differences)
-  }
-  # The work is evaluated only when a progress bar is wanted: the number of
-  # replicates with unusual differences, which need three more sweeps, is
-  # known only from their differences.
-  tick <- progress_ticker(progress, batch_work(
-    length(in_use), grid, layout, lengths(chunks),
-    vapply(chunks, function(chunk) sum(chunk_input(chunk)$unusual), 0), metric == "nominal"))
+  tick <- progress_ticker(progress, batch_work(length(in_use), grid, lengths(chunks), kind))
   on.exit(tick(done = TRUE))
 
   cells <- length(grid$kept)
   weight <- weighted_distance <- matrix(0, replicates, cells)
   for (chunk in chunks) {
-    sums <- size_pair_sums(chunk_input(chunk), grid, layout$block_values, tick)
+    chunk_active <- active[chunk, in_use, drop = FALSE]
+    chunk_frequencies <- replace(weight_frequencies[chunk, in_use, drop = FALSE],
+                                 !chunk_active, 0)
+    differences <- list(metric = metric, in_use = in_use, active = chunk_active,
+                        frequencies = frequencies[chunk, , drop = FALSE], values = values,
+                        parameters = lapply(parameters, `[`, chunk))
+    sums <- size_pair_sums(chunk_frequencies, differences, grid, tick)
     weight[chunk, ] <- sums$weight
     weighted_distance[chunk, ] <- sums$weighted_distance
   }
   list(weight = weight, weighted_distance = weighted_distance)
 }
 
-# The value differences of a chunk of replicates between the values `in_use`
-# (see value_differences()), 0 wherever one of the two values is not active
-# in that replicate: such a difference is never read there, and may be
-# undefined (an interval range of one value).
-masked_differences <- function(metric, in_use, active, frequencies, values, parameters) {
-  differences <- do.call(value_differences,
-                         c(list(metric, in_use, frequencies, values), parameters))
-  values_in_use <- seq_along(in_use)
-  both_active <- active[, rep(values_in_use, length(in_use)), drop = FALSE] &
-    active[, rep(values_in_use, each = length(in_use)), drop = FALSE]
-  differences[!both_active] <- 0
-  differences
-}
-
-# What size_pair_sums() works from for a chunk of replicates: the active
-# values' frequencies (0 elsewhere), and which replicates have an infinite
-# frequency (every pair holding that value has an infinite or NaN weight, so
-# the engine's sums are infinite or NaN and WD / W is NaN: they take no part
-# in the sweeps) or an unusual difference (a NaN or infinite difference
-# between two distinct active values, whose uses have to be counted).
-pair_sum_input <- function(frequencies, differences) {
-  not_finite <- rowSums(is.infinite(frequencies)) > 0
-  frequencies[not_finite, ] <- 0
-  unusual <- logical(nrow(frequencies))
-  if (!is.null(differences)) {
-    # delta(a, a) is never read: a value shared by C and K is compared with
-    # the values that the other set lacks.
-    off_diagonal <- rep(c(diag(ncol(frequencies)) == 0), each = nrow(frequencies))
-    odd <- matrix(!is.finite(differences) & off_diagonal, nrow(frequencies))
-    unusual <- rowSums(odd) > 0 & !not_finite
-  }
-  list(frequencies = frequencies, differences = differences, not_finite = not_finite,
-       unusual = unusual)
+# How the weighted distances of a metric are swept: "nominal" (the distance
+# counts unmatched values), "positions" (the difference is the squared
+# difference of two positions on a line: interval and ordinal) or "pairs"
+# (any difference: ratio).
+sweep_kind <- function(metric) {
+  switch(metric, nominal = "nominal", ratio = "pairs", "positions")
 }
 
 # W and WD for every size pair of the grid and every replicate of a chunk
-# (see batch_pair_sums()), from pair_sum_input().
-size_pair_sums <- function(input, grid, block_values, tick) {
-  frequencies <- input$frequencies
+# (see batch_pair_sums()). `frequencies` are the weight frequencies of the
+# values in use (0 where a replicate does not use one); `differences`
+# describes the metric's differences between them (see difference_columns()).
+# A replicate with an infinite frequency has infinite or NaN weights for every
+# pair holding that value, so the engine's sums are infinite or NaN and WD / W
+# is NaN: it takes no part in the sweeps.
+size_pair_sums <- function(frequencies, differences, grid, tick) {
+  not_finite <- rowSums(is.infinite(frequencies)) > 0
+  frequencies[not_finite, ] <- 0
   replicates <- nrow(frequencies)
-  per_cell <- function(x) rep(x, each = replicates)
   # Factors scaled by a power of two at or above the replicate's largest
   # frequency stay within 1 and stay exact.
   largest <- abs(frequencies)[cbind(seq_len(replicates),
@@ -217,31 +185,44 @@ size_pair_sums <- function(input, grid, block_values, tick) {
   scale <- 2^pmin(ceiling(log2(replace(largest, largest == 0, 1))), 1023)
   alpha <- frequencies / scale
   beta <- alpha * ((frequencies - 1) / scale)
-  c_size <- per_cell(grid$c_size)
-  k_size <- per_cell(grid$k_size)
 
-  if (is.null(input$differences)) {
+  metric <- differences$metric
+  if (metric == "nominal") {
     # d = (|C without K| + |K without C|) / (c + k), so WD needs only
     # U(c, k) = sum of w |K without C|: one sweep with a value marked "K only".
     swept <- single_marked_sweep(alpha, beta, grid, tick)
     weight <- cell_matrix(swept$weight, grid)
     both_ways <- cell_matrix(swept$marked, grid) +
       transposed_in_frame(swept$marked, swept$exponent, grid)
-    weighted_distance <- both_ways / (c_size + k_size)
+    weighted_distance <- both_ways / (per_cell(grid$c_size, replicates) +
+                                        per_cell(grid$k_size, replicates))
   } else {
-    differences <- input$differences
-    finite_differences <- replace(differences, !is.finite(differences), 0)
-    marked <- pair_marked_sweep(alpha, beta, finite_differences, grid, block_values, tick)
-    weight <- cell_matrix(marked$weight, grid)
-    weighted_distance <- (cell_matrix(marked$sums, grid) / c_size +
-                            transposed_in_frame(marked$sums, marked$exponent, grid) / k_size) /
-      (c_size + k_size)
-    unusual <- input$unusual
-    if (any(unusual)) {
-      weighted_distance[unusual, ] <- unusual_distance_sums(
-        weighted_distance[unusual, , drop = FALSE], alpha[unusual, , drop = FALSE],
-        beta[unusual, , drop = FALSE], frequencies[unusual, , drop = FALSE],
-        differences[unusual, , , drop = FALSE], grid, block_values, tick)
+    weight <- weighted_distance <- matrix(0, replicates, length(grid$kept))
+    on_line <- if (sweep_kind(metric) == "positions") {
+      value_positions(differences, alpha)
+    } else {
+      list(regular = logical(replicates))
+    }
+    if (any(on_line$regular)) {
+      rows <- which(on_line$regular)
+      line_sums <- if (tree_fits(alpha[rows, , drop = FALSE], beta[rows, , drop = FALSE], grid)) {
+        position_tree
+      } else {
+        position_sweep
+      }
+      swept <- line_sums(alpha[rows, , drop = FALSE], beta[rows, , drop = FALSE],
+                         on_line$positions[rows, , drop = FALSE], grid, tick)
+      weight[rows, ] <- cell_matrix(swept$weight, grid)
+      weighted_distance[rows, ] <- on_line$scale[rows] *
+        distance_sums(swept$pairs, swept$exponent, grid)
+    }
+    if (!all(on_line$regular)) {
+      rows <- which(!on_line$regular)
+      sums <- pair_distance_sums(alpha[rows, , drop = FALSE], beta[rows, , drop = FALSE],
+                                 frequencies[rows, , drop = FALSE],
+                                 difference_columns(differences, rows), grid, tick)
+      weight[rows, ] <- sums$weight
+      weighted_distance[rows, ] <- sums$weighted_distance
     }
   }
   # With exactly one empty set every distance is 1; two empty sets are equal.
@@ -249,7 +230,6 @@ size_pair_sums <- function(input, grid, block_values, tick) {
   weighted_distance[, one_empty] <- weight[, one_empty]
   weighted_distance[, 1] <- 0
 
-  not_finite <- input$not_finite
   weight[not_finite, ] <- NaN
   weight[not_finite, 1] <- 1
   weighted_distance[not_finite, ] <- NaN
@@ -257,53 +237,167 @@ size_pair_sums <- function(input, grid, block_values, tick) {
   list(weight = weight, weighted_distance = weighted_distance)
 }
 
-# The engine's per-value differences delta(x, y) between the values `in_use`
-# for each replicate, as an array [replicate, x, y], computed with the same
-# operations in the same order as the engine. `frequencies` has one row per
-# replicate (the ordinal differences read its columns 1..max(in_use)); the
-# metric parameters have one entry per replicate.
-value_differences <- function(metric, in_use, frequencies, values, ordinal_total,
-                              ordinal_first, ordinal_last, interval_min, interval_max) {
-  replicates <- nrow(frequencies)
-  n <- length(in_use)
-  if (metric == "ordinal") {
-    spread <- ordinal_range_sums(frequencies[, seq_len(max(in_use)), drop = FALSE], in_use)
-    f <- frequencies[, in_use, drop = FALSE]
-    ends <- f[, rep(seq_len(n), n), drop = FALSE] + f[, rep(seq_len(n), each = n), drop = FALSE]
-    normaliser <- ordinal_total - (ordinal_first + ordinal_last) * 0.5
-    q <- (spread - ends * 0.5) / normaliser
-  } else {
-    v <- values[in_use]
-    q <- rep(outer(v, v, "-"), each = replicates)
-    q <- if (metric == "interval") {
-      q / (interval_max - interval_min)
-    } else {
-      q / rep(outer(v, v, "+"), each = replicates)
-    }
-  }
-  array(q * q, c(replicates, n, n))
+# Each entry of x repeated for every replicate: a replicates x length(x)
+# matrix.
+per_cell <- function(x, replicates) rep(x, each = replicates)
+
+# WD(c, k) = (T(c, k) / c + T(k, c) / k) / (c + k) for every cell, from the
+# sums T of the differences between the values of C and those of K without C
+# (see pair_marked_sweep()).
+distance_sums <- function(pairs, exponent, grid) {
+  replicates <- nrow(pairs)
+  c_size <- per_cell(grid$c_size, replicates)
+  k_size <- per_cell(grid$k_size, replicates)
+  (cell_matrix(pairs, grid) / c_size + transposed_in_frame(pairs, exponent, grid) / k_size) /
+    (c_size + k_size)
 }
 
-# R[x, y] = f[lo] + f[lo + 1] + ... + f[hi] with lo, hi the smaller and the
-# larger of the values in_use[x] and in_use[y], added from lo upwards as the
-# engine adds them (a difference of prefix sums would round differently, and
-# a NaN would spread to ranges that do not hold it). `f` has one row per
-# replicate; the result too, with R[x, y] in column x + n (y - 1).
-ordinal_range_sums <- function(f, in_use) {
-  n <- length(in_use)
-  x <- rep(seq_len(n), n)
-  y <- rep(seq_len(n), each = n)
-  sums <- matrix(NA_real_, nrow(f), n * n)
-  running <- matrix(0, nrow(f), 0L)
-  for (hi in seq_len(ncol(f))) {
-    # running[, lo] = f[lo] + ... + f[hi]
-    running <- cbind(running + f[, hi], 0 + f[, hi])
-    ending <- which(in_use[y] == hi & x <= y)
-    sums[, ending] <- running[, in_use[x[ending]], drop = FALSE]
+# The interval and ordinal differences are squared differences of positions:
+# delta(a, b) = (p_a - p_b)^2 with p_v the value's number divided by the
+# interval range, or its cumulative frequency less half its own, divided by
+# the ordinal normaliser. The positions are centred on their mean weighted by
+# `alpha` (which keeps the sums of their squares small beside the
+# differences) and divided by a power of two 2^e that brings them within 1;
+# the sums of differences are then 4^e (`scale`) times those of the divided
+# positions. A replicate whose positions are not all finite, or whose
+# differences would leave the double range, is not `regular`: its
+# differences are taken one pair of values at a time, as the engine takes
+# them, with their NaN and infinite cases.
+value_positions <- function(differences, alpha) {
+  active <- differences$active
+  in_use <- differences$in_use
+  parameters <- differences$parameters
+  replicates <- nrow(active)
+  raw <- if (differences$metric == "interval") {
+    matrix(differences$values[in_use], replicates, length(in_use), byrow = TRUE) /
+      (parameters$interval_max - parameters$interval_min)
+  } else {
+    frequencies <- differences$frequencies[, seq_len(max(in_use)), drop = FALSE]
+    through <- row_cumsums(frequencies)
+    normaliser <- parameters$ordinal_total -
+      (parameters$ordinal_first + parameters$ordinal_last) * 0.5
+    (through[, in_use, drop = FALSE] - frequencies[, in_use, drop = FALSE] * 0.5) / normaliser
   }
-  below <- x > y
-  sums[, below] <- sums[, (y + n * (x - 1L))[below], drop = FALSE]
-  sums
+  finite <- rowSums(!is.finite(raw) & active) == 0
+  raw[!active | !is.finite(raw)] <- 0
+  total_weight <- rowSums(alpha)
+  centre <- rowSums(alpha * raw) / replace(total_weight, total_weight == 0, 1)
+  centred <- replace(raw - centre, !active, 0)
+  spread <- abs(centred)
+  largest <- spread[cbind(seq_len(replicates), max.col(spread, ties.method = "first"))]
+  exponent <- ifelse(largest > 0, ceiling(log2(largest)), 0)
+  list(positions = centred / 2^exponent, scale = 4^exponent,
+       regular = finite & is.finite(largest) & exponent <= 500)
+}
+
+# W and T(c, k) of every cell for differences that are squared differences of
+# positions p (one row per replicate, |p| <= 1). With (p_a - p_b)^2 =
+# p_a^2 - 2 p_a p_b + p_b^2, T needs, besides the plain product P, the
+# products with one value marked "in C" (g_a = alpha_a x + beta_a x y) and
+# weighted by p_a^j, E_j, and likewise "K only" (h_b = alpha_b y), H_j, for
+# j = 0, 1, 2. At value v, before its own factor p_v is taken in,
+#   T <- T p_v + h_v (E_2 - 2 p_v E_1 + p_v^2 E_0) + g_v (H_2 - 2 p_v H_1 + p_v^2 H_0),
+#   E_j <- E_j p_v + p_v^j g_v P,  H_j <- H_j p_v + p_v^j h_v P,  P <- P p_v,
+# which pairs v with every value before it, in both roles. Ten rows per
+# replicate whatever the number of values: time and memory linear in the
+# values.
+position_sweep <- function(alpha, beta, positions, grid, tick) {
+  replicates <- nrow(alpha)
+  frame <- sweep_frame(replicates, grid)
+  lead <- plain <- unit_products(replicates, grid)
+  pairs <- matrix(0, replicates, grid$cells)
+  in_c <- in_k <- list(pairs, pairs, pairs)
+  for (value in seq_len(ncol(alpha))) {
+    frame <- reach_cells(frame, lead, grid)
+    carry <- frame$carry
+    a <- alpha[, value]
+    b <- beta[, value]
+    p <- positions[, value]
+    p2 <- p * p
+    mark_c <- function(poly) {
+      a * shifted(poly, grid$x, carry$x) + b * shifted(poly, grid$xy, carry$xy)
+    }
+    mark_k <- function(poly) a * shifted(poly, grid$y, carry$y)
+    pairs <- times_factor(pairs, a, b, grid, carry) +
+      mark_k(in_c[[3]] - 2 * p * in_c[[2]] + p2 * in_c[[1]]) +
+      mark_c(in_k[[3]] - 2 * p * in_k[[2]] + p2 * in_k[[1]])
+    c_plain <- mark_c(plain)
+    k_plain <- mark_k(plain)
+    in_c <- list(times_factor(in_c[[1]], a, b, grid, carry) + c_plain,
+                 times_factor(in_c[[2]], a, b, grid, carry) + p * c_plain,
+                 times_factor(in_c[[3]], a, b, grid, carry) + p2 * c_plain)
+    in_k <- list(times_factor(in_k[[1]], a, b, grid, carry) + k_plain,
+                 times_factor(in_k[[2]], a, b, grid, carry) + p * k_plain,
+                 times_factor(in_k[[3]], a, b, grid, carry) + p2 * k_plain)
+    plain <- times_factor(plain, a, b, grid, carry)
+    lead <- times_factor(lead, abs(a), abs(b), grid, carry)
+    # A mark in x moves the top row of each column into its padding cell.
+    pairs[, grid$padding] <- 0
+    for (j in 1:3) in_c[[j]][, grid$padding] <- 0
+    step <- out_of_range_steps(lead)
+    if (!is.null(step)) {
+      lead <- rescaled(lead, step)
+      plain <- rescaled(plain, step)
+      pairs <- rescaled(pairs, step)
+      in_c <- lapply(in_c, rescaled, step)
+      in_k <- lapply(in_k, rescaled, step)
+      frame <- rescaled_frame(frame, step, grid)
+    }
+    tick()
+  }
+  list(weight = plain, pairs = pairs, exponent = frame$exponent)
+}
+
+# The metric's differences between the values in use, one column at a time,
+# for the replicates `rows` of a chunk: column(value, passed) gives, one row
+# per replicate, the differences between value `value` and the values
+# `passed` (positions among the values in use), 0 wherever one of the two
+# values is not active in that replicate (such a difference is never read
+# there, and may be undefined: an interval range of one value).
+difference_columns <- function(differences, rows) {
+  in_use <- differences$in_use
+  active <- differences$active[rows, , drop = FALSE]
+  frequencies <- differences$frequencies[rows, , drop = FALSE]
+  parameters <- lapply(differences$parameters, `[`, rows)
+  function(value, passed) {
+    column <- metric_differences(differences$metric, in_use[passed],
+                                 rep(in_use[value], length(passed)), frequencies,
+                                 differences$values, parameters)
+    column[!(active[, passed, drop = FALSE] & active[, value])] <- 0
+    column
+  }
+}
+
+# W and WD of every cell for any differences, given one column at a time
+# (see difference_columns()). A replicate with a NaN or infinite difference
+# between two active values ("unusual") gets the engine's NaN or infinite WD
+# (see unusual_distance_sums()).
+pair_distance_sums <- function(alpha, beta, frequencies, column, grid, tick) {
+  replicates <- nrow(alpha)
+  n <- ncol(alpha)
+  block_values <- pair_block_values(n, grid, replicates)
+  finite_column <- function(value, passed) {
+    differences <- column(value, passed)
+    replace(differences, !is.finite(differences), 0)
+  }
+  marked <- pair_marked_sweep(alpha, beta, finite_column, grid, block_values, tick)
+  weight <- cell_matrix(marked$weight, grid)
+  weighted_distance <- distance_sums(marked$sums, marked$exponent, grid)
+  # delta(a, a) is never read: a value shared by C and K is compared with
+  # the values that the other set lacks.
+  unusual <- logical(replicates)
+  for (value in seq_len(n)[-1L]) {
+    unusual <- unusual | rowSums(!is.finite(column(value, seq_len(value - 1L)))) > 0
+  }
+  if (any(unusual)) {
+    rows <- which(unusual)
+    unusual_column <- function(value, passed) column(value, passed)[rows, , drop = FALSE]
+    weighted_distance[rows, ] <- unusual_distance_sums(
+      weighted_distance[rows, , drop = FALSE], alpha[rows, , drop = FALSE],
+      beta[rows, , drop = FALSE], frequencies[rows, , drop = FALSE], unusual_column, grid,
+      block_values, tick)
+  }
+  list(weight = weight, weighted_distance = weighted_distance)
 }
 
 # Where a NaN (or NA) or infinite difference delta(a, b) is read by a pair of
@@ -314,17 +408,17 @@ ordinal_range_sums <- function(f, in_use) {
 # signs, +Inf or -Inf for infinite uses of one sign, and unchanged otherwise.
 # One row per replicate; `frequencies` are 0 for the values not in use.
 unusual_distance_sums <- function(weighted_distance, alpha, beta, frequencies,
-                                  differences, grid, block_values, tick) {
+                                  column, grid, block_values, tick) {
   present <- 1 * (frequencies != 0)
   possible <- 1 * (frequencies != 0 & frequencies != 1)
   uses <- function(which_differences, alpha, beta) {
-    counted <- pair_marked_sweep(alpha, beta, 1 * which_differences, grid, block_values, tick)
+    indicator <- function(value, passed) 1 * which_differences(column(value, passed))
+    counted <- pair_marked_sweep(alpha, beta, indicator, grid, block_values, tick)
     cell_matrix(counted$sums, grid) + transposed_in_frame(counted$sums, counted$exponent, grid)
   }
-  nan_uses <- uses(is.na(differences), present, possible)
-  infinite <- is.infinite(differences)
-  infinite_uses <- uses(infinite, present, possible)
-  signed_infinite_uses <- uses(infinite, sign(alpha), sign(beta))
+  nan_uses <- uses(is.na, present, possible)
+  infinite_uses <- uses(is.infinite, present, possible)
+  signed_infinite_uses <- uses(is.infinite, sign(alpha), sign(beta))
   positive <- infinite_uses + signed_infinite_uses > 0
   negative <- infinite_uses - signed_infinite_uses > 0
   weighted_distance[positive] <- Inf

@@ -43,7 +43,9 @@ single_marked_sweep <- function(alpha, beta, grid, tick) {
 }
 
 # T(c, k) = sum over pairs of w(C, K) times the sum over a in C, b in K without
-# C of differences[, a, b], for every cell and replicate, next to W. With
+# C of the difference delta(a, b), for every cell and replicate, next to W;
+# column(v, u) gives the differences between value v and the values u, one
+# row per replicate (see difference_columns()). With
 # g_a = alpha_a x + beta_a x y (a in C, maybe in K too), h_b = alpha_b y (b in
 # K only) and p_v the factor of v, T is the sum over unordered pairs u < v of
 # differences[u, v] (g_u h_v + h_u g_v) times the product of the other
@@ -55,7 +57,7 @@ single_marked_sweep <- function(alpha, beta, grid, tick) {
 # as many rows as values passed. The earlier value u of each pair is taken in
 # blocks of `block_values` so that memory stays bounded; every block has the
 # same leading row and hence the same frame, so their T add up.
-pair_marked_sweep <- function(alpha, beta, differences, grid, block_values, tick) {
+pair_marked_sweep <- function(alpha, beta, column, grid, block_values, tick) {
   replicates <- nrow(alpha)
   n <- ncol(alpha)
   sums <- matrix(0, replicates, grid$cells)
@@ -71,7 +73,7 @@ pair_marked_sweep <- function(alpha, beta, differences, grid, block_values, tick
       b <- beta[, value]
       if (length(passed)) {
         carry <- carry_rows(frame$carry, nrow(others))
-        weights <- c(differences[, passed, value, drop = FALSE])
+        weights <- c(column(value, passed))
         replicate <- rep(seq_len(replicates), length(passed))
         s1 <- rowsum(others * (weights * c(alpha[, passed, drop = FALSE])), replicate,
                       reorder = FALSE)
@@ -238,39 +240,41 @@ transposed_in_frame <- function(coefficients, exponent, grid) {
 }
 
 # How a batch is cut so that each matrix of a sweep holds at most about 2^20
-# numbers (8 MB): a replicate's sweep has three rows of its own and, except
-# for the nominal metric, up to one row per value of a block, each as wide as
-# the grid; its factors, and its differences per value, have one column per
-# value. Returns the replicates per chunk and the values per block (all values
-# when one replicate's rows fit, else as many as fit beside its own rows, with
-# one replicate per chunk).
-sweep_layout <- function(values, grid, nominal) {
-  budget <- 2^20
+# numbers (8 MB): a replicate's sweep has three rows of its own (nominal), ten
+# (positions), or three and one per value of a block (pairs, see
+# pair_block_values()), each as wide as the grid; its factors have one column
+# per value. Returns the replicates per chunk.
+sweep_layout <- function(values, grid, kind) {
   width <- max(grid$cells, values)
-  others <- if (nominal) 0 else values
-  if ((3 + others) * width <= budget) {
-    return(list(replicates = floor(budget / ((3 + others) * width)),
-                block_values = max(1, others)))
-  }
-  list(replicates = 1, block_values = max(1, floor(budget / width) - 3))
+  rows <- switch(kind, nominal = 3, positions = 10, pairs = 3 + values)
+  list(replicates = max(1, floor(sweep_budget / (rows * width))))
+}
+
+sweep_budget <- 2^20
+
+# The values per block of a pair sweep of `replicates` replicates: all of
+# them when their rows fit the budget, else as many as fit beside the
+# replicates' own rows.
+pair_block_values <- function(values, grid, replicates) {
+  width <- max(grid$cells, values) * replicates
+  max(1, min(values, floor(sweep_budget / width) - 3))
 }
 
 # Work of a batch's sweeps in cell updates, for deciding whether a progress
-# bar is worth showing, and the number of steps it will count. A chunk takes
-# one sweep (nominal), or one per block of values, and three more of these
-# over its replicates whose differences are unusual, if it has any. A step
-# of a block's sweep updates three rows and one per value of the block
-# passed so far.
-batch_work <- function(values, grid, layout, chunk_sizes, unusual_sizes, nominal) {
-  if (nominal) {
-    return(list(cells = sum(chunk_sizes) * values * 3 * grid$cells,
+# bar is worth showing, and the number of steps it will count: one step per
+# value for each chunk (nominal, positions) or for each block of values of
+# each chunk (pairs), whose steps update three rows and one per value of the
+# block passed so far.
+batch_work <- function(values, grid, chunk_sizes, kind) {
+  replicates <- sum(chunk_sizes)
+  if (kind != "pairs") {
+    rows <- if (kind == "nominal") 3 else 10
+    return(list(cells = replicates * values * rows * grid$cells,
                 steps = length(chunk_sizes) * values))
   }
-  blocks <- ceiling(values / layout$block_values)
-  sweeps <- length(chunk_sizes) + 3 * sum(unusual_sizes > 0)
-  swept_replicates <- sum(chunk_sizes) + 3 * sum(unusual_sizes)
-  list(cells = swept_replicates * values * (values / 2 + 3 * blocks) * grid$cells,
-       steps = sweeps * blocks * values)
+  blocks <- ceiling(values / pair_block_values(values, grid, max(chunk_sizes)))
+  list(cells = replicates * values * (values / 2 + 3 * blocks) * grid$cells,
+       steps = length(chunk_sizes) * blocks * values)
 }
 
 # A function to call once per sweep step (and with done = TRUE at the end). It

@@ -10,7 +10,7 @@
 # has a defined alpha. A replicate holds each unit as often as it was drawn,
 # so that a study's sums in a replicate are the sums of its units' terms
 # times their multiplicities; its expected disagreement is computed by the
-# polynomial method, as for the replicates of alpha itself.
+# method of the fit's bootstrap, as for the replicates of alpha itself.
 replicate_intervals <- function(fit, paired, pair_weights, set_weights) {
   units <- length(paired$sets$units)
   by_unit <- function(weights, unit) {
@@ -22,7 +22,7 @@ replicate_intervals <- function(fit, paired, pair_weights, set_weights) {
     weighted_sums(paired, by_unit(pair_weights[, study], paired$pairs$unit),
                   by_unit(set_weights[, study], paired$sets$unit))
   })
-  expected <- polynomial_expected(fit$metric, paired$values)
+  expected <- study_expected(fit$metric, paired$values, fit$bootstrap$method, fit$threads)
   replicates <- do.call(rbind, replay_resamples(fit, function(multiplicity) {
     # The sums of every replicate in every study, one study after the other.
     study_sums <- lapply(terms, function(unit_sums) {

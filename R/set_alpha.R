@@ -91,8 +91,9 @@
 #' times (units coded by fewer than two coders add nothing to alpha and are
 #' not resampled). Each replicate recomputes both disagreements from its own
 #' sets: its category frequencies and set sizes, and with them the ordinal and
-#' interval differences. The expected disagreement of a replicate is always
-#' computed by the polynomial method. A replicate whose sets do not vary has
+#' interval differences. The expected disagreements of the replicates are
+#' computed by the method of the smaller estimated time for all of them
+#' (with `method = "auto"`), or by the method asked for. A replicate whose sets do not vary has
 #' an expected disagreement of 0 and no alpha: such replicates are counted as
 #' undefined and left out of the interval and the shares. The interval is the
 #' percentile interval of the defined replicates, with a warning when fewer
@@ -143,8 +144,10 @@
 #' @param method How the expected disagreement is computed: "auto"
 #'   (default), "enumerate" or "polynomial"; see [expected_disagreement()].
 #' @param threads Number of threads for enumeration, at most 1024 (or the
-#'   OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 (default)
-#'   leaves it to the OpenMP default.
+#'   OpenMP thread limit, `OMP_THREAD_LIMIT`, where that is lower); 0 leaves it
+#'   to the OpenMP default. `NULL` (default) chooses by the size of the work:
+#'   one thread for small enumerations, every core for large ones; see
+#'   [expected_disagreement()].
 #' @param boot Number of bootstrap replicates; 0 (default) for none. See
 #'   Bootstrap.
 #' @param conf_level Level of the bootstrap interval, between 0 and 1.
@@ -156,8 +159,9 @@
 #'   the session is restored afterwards. With `NULL` the resampling draws from
 #'   the session's stream, so that [set.seed()] makes it reproducible.
 #' @param progress Whether to show the progress of the expected disagreement
-#'   and a progress bar over the bootstrap replicates (default: in
-#'   interactive sessions).
+#'   and a progress bar over the bootstrap replicates. `NULL` (default) shows
+#'   each only in interactive sessions and only when it is expected to take
+#'   more than about two seconds; `TRUE` or `FALSE` force it.
 #' @return An object of class "set_alpha", a list with
 #'   \item{alpha}{the coefficient; `NA`, with a warning, when the expected
 #'     disagreement is 0;}
@@ -165,7 +169,7 @@
 #'   \item{thresholds}{the thresholds, sorted;}
 #'   \item{metric, method, threads}{the metric, the method actually used for
 #'     the expected disagreement ("enumerate" or "polynomial") and the number
-#'     of threads asked for;}
+#'     of threads asked for (`NULL`: by the size of the work);}
 #'   \item{units, pairable_units, coders, pairable_sets, values}{the numbers of
 #'     units, of units coded by two or more coders, of coders, of sets of
 #'     pairable units and of categories;}
@@ -183,7 +187,8 @@
 #'     threshold, named by threshold), `units` (the number of units resampled),
 #'     `seed` and `random_state` (the state of the random number generator
 #'     when the resampling began, from which [category_agreement()] draws the
-#'     same units again);}
+#'     same units again) and `method` (how the replicates' expected
+#'     disagreements were computed);}
 #'   \item{unit_disagreement}{the disagreement of each pairable unit, named by
 #'     unit (see [unit_disagreement()]);}
 #'   \item{study}{the coding data as parsed, from which the diagnostics
@@ -233,9 +238,9 @@
 set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
                       value = "value", by = NULL, levels = NULL, sep = ";", empty = NULL,
                       coders_in = NULL, method = c("auto", "enumerate", "polynomial"),
-                      threads = 0L,
+                      threads = NULL,
                       boot = 0, conf_level = 0.95, thresholds = c(0.667, 0.8), seed = NULL,
-                      progress = interactive()) {
+                      progress = NULL) {
   check_quoted_columns(match.call(), c("unit", "coder", "value", "by"), environment())
   method <- match_method(method)
   if (!is.null(by)) {
@@ -251,7 +256,7 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   check_thresholds(thresholds)
   thresholds <- sort(unique(thresholds))
   check_seed(seed)
-  check_flag(progress, "progress")
+  check_progress(progress)
   study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
   paired <- measured_study(study, metric)
   counts <- paired$counts
@@ -261,15 +266,20 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   unit_disagreement <- unit_mean_distances(paired$distances, paired$pairs, paired$sets)
   observed <- sum(paired$sets$sets_per_unit * unit_disagreement) / counts$pairable_sets
   arguments <- engine_arguments(counts, metric, paired$values)
-  method <- resolve_method(method, arguments$n_values, arguments$c_sizes, arguments$k_sizes)
+  sizes <- list(arguments$n_values, arguments$c_sizes, arguments$k_sizes, metric)
+  chosen <- resolve_method(method, do.call(method_seconds, sizes))
   expected <- do.call(expected_disagreement,
-                      c(arguments, list(threads = threads, progress = progress, method = method)))
+                      c(arguments, list(threads = threads, progress = progress, method = chosen)))
   names(unit_disagreement) <- label_text(study$units[paired$sets$units])
-  fit <- new_set_alpha(observed, expected, metric, method, threads, study, paired, counts,
+  fit <- new_set_alpha(observed, expected, metric, chosen, threads, study, paired, counts,
                        unit_disagreement)
   fit$thresholds <- thresholds
   if (boot > 0) {
-    fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, thresholds, seed, progress)
+    seconds <- do.call(method_seconds, c(sizes, replicates = boot))
+    boot_method <- resolve_method(method, seconds)
+    fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, thresholds, seed,
+                                     resolve_progress(progress, seconds[[boot_method]]),
+                                     boot_method, threads)
   }
   fit
 }

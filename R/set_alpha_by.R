@@ -21,7 +21,7 @@ set_alpha_by <- function(data, by, arguments) {
   check_conf_level(arguments$conf_level)
   check_thresholds(arguments$thresholds)
   check_seed(arguments$seed)
-  check_flag(arguments$progress, "progress")
+  check_progress(arguments$progress)
   if (!nrow(data)) abort("`data` has no rows to split by %s", quote_all(by))
   groups <- data_groups(data, by)
   settings <- list(

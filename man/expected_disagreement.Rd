@@ -19,8 +19,8 @@ expected_disagreement(
   ordinal_last = NULL,
   interval_min = NULL,
   interval_max = NULL,
-  threads = 0L,
-  progress = interactive(),
+  threads = NULL,
+  progress = NULL,
   method = c("auto", "enumerate", "polynomial")
 )
 }
@@ -60,11 +60,16 @@ single number; once two values have a weight frequency above 0,
 smallest and largest of the \code{values} whose weight frequency is above 0.}
 
 \item{threads}{Number of threads for enumeration, at most 1024 (or the
-OpenMP thread limit, \code{OMP_THREAD_LIMIT}, where that is lower); 0 (default)
-leaves it to the OpenMP default.}
+OpenMP thread limit, \code{OMP_THREAD_LIMIT}, where that is lower); 0 leaves it
+to the OpenMP default (every core). \code{NULL} (default) takes one thread for
+an enumeration expected to take less than about 0.05 seconds, whose many
+short parallel steps gain little from more threads and lose much on a
+busy machine, and the OpenMP default otherwise.}
 
-\item{progress}{Whether to show progress lines (default: in interactive
-sessions). Nothing is printed when \code{FALSE}.}
+\item{progress}{\code{TRUE} shows progress lines (enumeration) or a progress
+bar (polynomial method), \code{FALSE} shows nothing. \code{NULL} (default) shows
+them in interactive sessions for work expected to take more than about
+two seconds.}
 
 \item{method}{"auto" (default), "enumerate" or "polynomial"; see Details.}
 }
@@ -89,9 +94,13 @@ and (k, c)); a size pair in which every weight is 0 adds 0.
 With \code{method = "enumerate"} a native engine visits every C-K pair, on
 \code{threads} threads. With \code{"polynomial"} the same sums are formed exactly by
 polynomial arithmetic over the values, in time polynomial in \code{n_values}
-(results agree with enumeration up to rounding). \code{"auto"} enumerates when
-there are at most 1e7 C-K pairs in all, \code{sum(choose(n_values, c_sizes) * choose(n_values, k_sizes))}, and uses the polynomial method otherwise.
-Either method can be interrupted.
+(results agree with enumeration up to rounding): about linear in the
+values in use for the nominal, ordinal and interval metrics, quadratic for
+the ratio metric, and growing with the square of the largest set size.
+\code{"auto"} estimates the time of both methods, enumeration from the number
+of C-K pairs, \code{sum(choose(n_values, c_sizes) * choose(n_values, k_sizes))},
+and their sizes, the polynomial method from the values in use and the
+largest set size, and takes the faster. Either method can be interrupted.
 
 The arguments are checked before any work. The \code{values} (and interval
 bounds) may be numbers of any size: where their differences or sums would

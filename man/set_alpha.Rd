@@ -16,12 +16,12 @@ set_alpha(
   empty = NULL,
   coders_in = NULL,
   method = c("auto", "enumerate", "polynomial"),
-  threads = 0L,
+  threads = NULL,
   boot = 0,
   conf_level = 0.95,
   thresholds = c(0.667, 0.8),
   seed = NULL,
-  progress = interactive()
+  progress = NULL
 )
 }
 \arguments{
@@ -60,8 +60,10 @@ holds the codings of one coder, "columns" when each column does. \code{NULL}
 (default), "enumerate" or "polynomial"; see \code{\link[=expected_disagreement]{expected_disagreement()}}.}
 
 \item{threads}{Number of threads for enumeration, at most 1024 (or the
-OpenMP thread limit, \code{OMP_THREAD_LIMIT}, where that is lower); 0 (default)
-leaves it to the OpenMP default.}
+OpenMP thread limit, \code{OMP_THREAD_LIMIT}, where that is lower); 0 leaves it
+to the OpenMP default. \code{NULL} (default) chooses by the size of the work:
+one thread for small enumerations, every core for large ones; see
+\code{\link[=expected_disagreement]{expected_disagreement()}}.}
 
 \item{boot}{Number of bootstrap replicates; 0 (default) for none. See
 Bootstrap.}
@@ -78,8 +80,9 @@ the session is restored afterwards. With \code{NULL} the resampling draws from
 the session's stream, so that \code{\link[=set.seed]{set.seed()}} makes it reproducible.}
 
 \item{progress}{Whether to show the progress of the expected disagreement
-and a progress bar over the bootstrap replicates (default: in
-interactive sessions).}
+and a progress bar over the bootstrap replicates. \code{NULL} (default) shows
+each only in interactive sessions and only when it is expected to take
+more than about two seconds; \code{TRUE} or \code{FALSE} force it.}
 }
 \value{
 An object of class "set_alpha", a list with
@@ -89,7 +92,7 @@ disagreement is 0;}
 \item{thresholds}{the thresholds, sorted;}
 \item{metric, method, threads}{the metric, the method actually used for
 the expected disagreement ("enumerate" or "polynomial") and the number
-of threads asked for;}
+of threads asked for (\code{NULL}: by the size of the work);}
 \item{units, pairable_units, coders, pairable_sets, values}{the numbers of
 units, of units coded by two or more coders, of coders, of sets of
 pairable units and of categories;}
@@ -107,7 +110,8 @@ replicates), \code{below} (the shares of the defined replicates below each
 threshold, named by threshold), \code{units} (the number of units resampled),
 \code{seed} and \code{random_state} (the state of the random number generator
 when the resampling began, from which \code{\link[=category_agreement]{category_agreement()}} draws the
-same units again);}
+same units again) and \code{method} (how the replicates' expected
+disagreements were computed);}
 \item{unit_disagreement}{the disagreement of each pairable unit, named by
 unit (see \code{\link[=unit_disagreement]{unit_disagreement()}});}
 \item{study}{the coding data as parsed, from which the diagnostics
@@ -212,8 +216,9 @@ With \code{boot = B}, the pairable units are resampled with replacement \code{B}
 times (units coded by fewer than two coders add nothing to alpha and are
 not resampled). Each replicate recomputes both disagreements from its own
 sets: its category frequencies and set sizes, and with them the ordinal and
-interval differences. The expected disagreement of a replicate is always
-computed by the polynomial method. A replicate whose sets do not vary has
+interval differences. The expected disagreements of the replicates are
+computed by the method of the smaller estimated time for all of them
+(with \code{method = "auto"}), or by the method asked for. A replicate whose sets do not vary has
 an expected disagreement of 0 and no alpha: such replicates are counted as
 undefined and left out of the interval and the shares. The interval is the
 percentile interval of the defined replicates, with a warning when fewer

@@ -9,7 +9,8 @@ bootstrap_cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2", "5"),
 replicate_of <- function(cells, metric, draw, levels = NULL) {
   paired <- paired_study(reliability_data(cells, metric, levels = levels, empty = ""), metric)
   multiplicity <- matrix(tabulate(draw, length(paired$sets$units)))
-  chunk_alphas(multiplicity, unit_terms(paired), paired, metric)
+  chunk_alphas(multiplicity, unit_terms(paired), paired, metric,
+               study_expected(metric, paired$values, "polynomial"))
 }
 
 test_that("a replicate is the coefficient of the units it draws", {
@@ -167,4 +168,16 @@ test_that("bad bootstrap arguments are rejected", {
     expect_error(do.call(quiet_alpha, c(list(textbook_ratings), arguments)),
                  case[[2]], info = case[[2]])
   }
+})
+
+test_that("the replicates are the same by either method, and the method is recorded", {
+  fits <- lapply(c("enumerate", "polynomial"), function(method) {
+    # 30 replicates keep enumeration quick; the warning about so few is expected.
+    suppressWarnings(quiet_alpha(bootstrap_cells, "interval", levels = 1:7, boot = 30, seed = 4,
+                                 method = method))
+  })
+  expect_identical(vapply(fits, function(fit) fit$bootstrap$method, ""),
+                   c("enumerate", "polynomial"))
+  expect_equal(fits[[1]]$bootstrap$replicates, fits[[2]]$bootstrap$replicates,
+               tolerance = 1e-12)
 })

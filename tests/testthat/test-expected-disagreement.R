@@ -26,12 +26,29 @@ test_that("progress lines are printed only on request", {
   expect_output(call_it(TRUE), "C-K pairs to evaluate = 9\n\nTotal combinations: 9")
 })
 
-test_that("auto enumerates up to 1e7 C-K pairs", {
-  expect_identical(resolve_method("auto", 1e7, 0L, 1L), "enumerate")
-  expect_identical(resolve_method("auto", 1e7, c(0L, 0L), c(1L, 0L)), "polynomial")
-  expect_identical(resolve_method("auto", 30, 6L, 6L), "polynomial")
-  expect_identical(resolve_method("auto", 10, 11L, 11L), "enumerate")
-  expect_identical(resolve_method("polynomial", 3, 1L, 1L), "polynomial")
+test_that("auto takes the method of the smaller estimated cost", {
+  auto <- function(n_values, c_sizes, k_sizes, metric = "nominal") {
+    resolve_method("auto", method_seconds(n_values, c_sizes, k_sizes, metric))
+  }
+  # Few pairs: enumeration; a size above n_values has no pair at all.
+  expect_identical(auto(10, 1L, 1L), "enumerate")
+  expect_identical(auto(10, 11L, 11L), "enumerate")
+  # Pairs beyond counting, and continuous ratings (many values, sets of one).
+  expect_identical(auto(30, 6L, 6L), "polynomial")
+  expect_identical(auto(30, c(0L, 6L), c(1L, 6L), "ratio"), "polynomial")
+  expect_identical(auto(4000, 1L, 1L, "interval"), "polynomial")
+  expect_identical(resolve_method("enumerate", c(enumerate = 10, polynomial = 1)), "enumerate")
+})
+
+test_that("the default threads and progress follow the size of the work", {
+  expect_identical(resolve_threads(NULL, 0.001), 1L)
+  expect_identical(resolve_threads(NULL, 10), 0L)
+  expect_identical(resolve_threads(2L, 0.001), 2L)
+  # Tests run without a console: no progress unless forced.
+  expect_false(resolve_progress(NULL, 100))
+  expect_true(resolve_progress(TRUE, 0))
+  expect_error(set_alpha(news_topics, unit = "article", value = "topic", progress = NA),
+               "`progress` must be TRUE or FALSE")
 })
 
 test_that("the polynomial method agrees with enumeration", {
@@ -129,7 +146,7 @@ test_that("a lower OpenMP thread limit lowers the thread cap, in R and in the en
   on.exit(child$kill())
   child$wait(20000)
   expect_identical(child$read_all_output_lines(),
-                   c("`threads` must be a whole number from 0 to 3 (0 = the OpenMP default), not 4",
+                   c("`threads` must be a whole number from 0 to 3 (0 = the OpenMP default) or NULL (by the size of the work), not 4",
                      "n_threads is 4; it must lie in 0..3", "0.8"))
 })
 

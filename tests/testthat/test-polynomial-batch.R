@@ -93,7 +93,7 @@ test_that("chunks of replicates and blocks of values change nothing", {
   n <- 100
   values <- sort(runif(n, 0, 50))
   replicates <- 110
-  expect_lt(sweep_layout(n, coefficient_grid(2L), nominal = FALSE)$replicates, replicates)
+  expect_lt(sweep_layout(n, coefficient_grid(2L), "pairs")$replicates, replicates)
   frequencies <- matrix(rpois(replicates * n, 3), replicates)
   size_counts <- cbind(0L, matrix(rpois(replicates * 2, 20), replicates))
   batch <- batch_de(frequencies, size_counts, "interval", values)
@@ -111,9 +111,10 @@ test_that("chunks of replicates and blocks of values change nothing", {
     d <- matrix(runif(49), 7)
     differences[b, , ] <- d + t(d)
   }
-  whole <- pair_marked_sweep(alpha, beta, differences, grid, 7, function() NULL)
+  column <- function(value, passed) matrix(differences[, passed, value], 3)
+  whole <- pair_marked_sweep(alpha, beta, column, grid, 7, function() NULL)
   for (block_values in c(1, 3)) {
-    blocked <- pair_marked_sweep(alpha, beta, differences, grid, block_values, function() NULL)
+    blocked <- pair_marked_sweep(alpha, beta, column, grid, block_values, function() NULL)
     expect_identical(blocked$exponent, whole$exponent)
     expect_equal(blocked$sums, whole$sums, tolerance = 1e-12)
   }
@@ -131,7 +132,7 @@ test_that("the metric parameters of many count vectors are those of each", {
 
 test_that("a long batch shows one progress bar that ends at 100%", {
   set.seed(5)
-  n <- 30
+  n <- 60
   replicates <- 300
   # Half the replicates use -1 and 1 (an infinite ratio difference), which
   # takes three more sweeps over them.

@@ -216,3 +216,33 @@ test_that("a progress bar appears only for long work", {
   }, type = "message")
   expect_match(paste(shown, collapse = ""), "100%")
 })
+
+test_that("many values on a small grid (the product tree) give the engine's result", {
+  set.seed(8)
+  n <- 150
+  for (metric in c("nominal", "ordinal", "interval", "ratio")) {
+    frequencies <- as.double(sample(c(0, 1, 2, 5, 40), n, replace = TRUE))
+    values <- sort(runif(n, -5, 1e4))
+    case <- list(n_values = n, c_sizes = c(0L, 1L, 1L), k_sizes = c(1L, 1L, 2L),
+                 frequencies = frequencies, frequency_offset = 0L,
+                 c_size_weights = c(0.2, 0.5, 0.3), k_size_weights = c(0.4, 0.6, 0.1),
+                 metric = metric, ordinal_total = sum(frequencies),
+                 ordinal_first = frequencies[1], ordinal_last = frequencies[n],
+                 interval_min = min(values[frequencies > 0]),
+                 interval_max = max(values[frequencies > 0]), values = abs(values))
+    expect_same_result(do.call(de_polynomial, case), engine_de(case), metric)
+  }
+})
+
+test_that("the product tree and the position sweep give the same sums", {
+  set.seed(9)
+  grid <- coefficient_grid(2L)
+  alpha <- matrix(runif(2 * 40), 2)
+  beta <- alpha * matrix(runif(2 * 40, -0.5, 1), 2)
+  positions <- matrix(runif(2 * 40, -1, 1), 2)
+  tree <- position_tree(alpha, beta, positions, grid, function() NULL)
+  sweep <- position_sweep(alpha, beta, positions, grid, function() NULL)
+  expect_identical(sweep$exponent, tree$exponent)
+  expect_equal(tree$weight, sweep$weight, tolerance = 1e-12)
+  expect_equal(tree$pairs, sweep$pairs, tolerance = 1e-12)
+})

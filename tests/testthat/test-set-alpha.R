@@ -149,12 +149,12 @@ test_that("the method used is recorded", {
                quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")$alpha,
                tolerance = 1e-12)
   # Unused levels take no part in the work: they change neither alpha nor the
-  # count of C-K pairs, so "auto" still enumerates.
+  # estimated cost, so "auto" makes the same choice.
   cells <- rbind(c("1;2;3;4;5", "6;7;8;9;10", "21"), c("1;2;3;4;25", "6;7;8;9;11", "22"))
   for (metric in c("nominal", "ordinal")) {
     enumerated <- quiet_alpha(cells, metric)
     with_unused <- quiet_alpha(cells, metric, levels = 1:30)
-    expect_identical(c(enumerated$method, with_unused$method), c("enumerate", "enumerate"))
+    expect_identical(with_unused$method, enumerated$method)
     expect_equal(with_unused$alpha, enumerated$alpha, tolerance = 1e-12, info = metric)
   }
 })

@@ -71,3 +71,8 @@ test_that("numbers near the largest double give the distances of the same data a
   expect_identical(quiet_alpha(ratings * huge, "interval")$alpha,
                    quiet_alpha(ratings, "interval")$alpha)
 })
+
+test_that("large nominal sets need memory for their elements only", {
+  # 1e5 x 1e5 element pairs would need tens of gigabytes.
+  expect_equal(set_distance(1:1e5, 2:1e5), 1 / 199999, tolerance = 1e-12)
+})

@@ -1,0 +1,110 @@
+# What the work of an expected disagreement will cost, in estimated seconds,
+# and the choices made from it: the method ("auto"), the default number of
+# threads and whether progress is shown by default. The rates are those of a
+# single core of an ordinary machine, measured by bench/method-cost.R; only
+# their ratios and the order of magnitude matter.
+
+# Seconds per C-K pair and per element of its two sets for the native
+# engine on one thread, for the nominal metric and for the metrics with
+# differences (which also tabulate the n x n differences), and the call's
+# fixed cost.
+enumeration_rate <- list(nominal = c(pair = 1.5e-8, element = 1.5e-9),
+                         differences = c(pair = 3e-8, element = 2e-9, table = 2e-8),
+                         call = 2e-4)
+# Seconds per R call of a sweep or tree, per coefficient update, per pair of
+# values of a ratio sweep, and the fixed cost of a call; and the updates of a
+# tree per value and pair of cells, over all its levels and products.
+polynomial_rate <- list(call = 1.5e-6, update = 1.5e-9, value_pair = 1.2e-6, fixed = 2e-3,
+                        tree_updates = 150)
+
+# Estimated seconds of enumeration on one thread: every C-K pair of every
+# size pair, each costing more the more elements it compares.
+enumeration_seconds <- function(n_values, c_sizes, k_sizes, metric) {
+  pairs <- choose(n_values, c_sizes) * choose(n_values, k_sizes)
+  elements <- sum(pairs * (c_sizes + k_sizes))
+  if (metric == "nominal") {
+    rate <- enumeration_rate$nominal
+    return(enumeration_rate$call + sum(pairs) * rate[["pair"]] + elements * rate[["element"]])
+  }
+  rate <- enumeration_rate$differences
+  enumeration_rate$call + sum(pairs) * rate[["pair"]] + elements * rate[["element"]] +
+    n_values^2 * rate[["table"]]
+}
+
+# Estimated seconds of the polynomial method for `replicates` count vectors
+# over `values` values in use: the R calls and coefficient updates of a
+# product tree or of the sweeps (see tree_fits() and batch_work()).
+polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1) {
+  sizes <- pmax(c_sizes, k_sizes)
+  size_max <- max(0L, sizes[sizes <= values])
+  if (size_max == 0L || values == 0) return(polynomial_rate$fixed)
+  grid <- coefficient_grid(size_max)
+  kind <- sweep_kind(metric)
+  if (kind == "positions" && tree_calls(values, grid) < sweep_calls(values)) {
+    # Every product of a level multiplies each cell by the cells it reaches.
+    calls <- tree_calls(values, grid)
+    updates <- replicates * values * polynomial_rate$tree_updates *
+      length(unlist(tree_plan(grid)$source))
+  } else {
+    calls <- switch(kind, nominal = 2 * sweep_calls(values), sweep_calls(values))
+    updates <- batch_work(values, grid, replicates, kind)$cells * 4
+    # Coefficients beyond 2^256 are rescaled cell by cell at most steps, which
+    # costs some ten more grid-wide operations per step.
+    if (2 * lchoose(values, size_max) / log(2) > 256) updates <- updates * 10
+  }
+  seconds <- polynomial_rate$fixed + calls * polynomial_rate$call +
+    updates * polynomial_rate$update
+  if (kind == "pairs") {
+    # Each pair of values costs work on its differences and on the rows of
+    # the values passed, more for many replicates or a large grid.
+    seconds <- seconds + values^2 * polynomial_rate$value_pair *
+      max(1, replicates * grid$cells / 24)
+  }
+  seconds
+}
+
+# The R calls of a sweep over `values` values, about.
+sweep_calls <- function(values) 50 * values
+
+# The R calls of a product tree over `values` values (see tree_fits()).
+tree_calls <- function(values, grid) {
+  20 * 4 * grid$side^2 * ceiling(log2(max(2, values)))
+}
+
+# The estimated seconds of both methods, named.
+method_seconds <- function(n_values, c_sizes, k_sizes, metric, values_in_use = n_values,
+                           replicates = 1) {
+  c(enumerate = replicates * enumeration_seconds(n_values, c_sizes, k_sizes, metric),
+    polynomial = polynomial_seconds(values_in_use, c_sizes, k_sizes, metric, replicates))
+}
+
+# "auto" becomes the method of the smaller estimated cost; other methods
+# stay.
+resolve_method <- function(method, seconds) {
+  if (method != "auto") return(method)
+  names(seconds)[which.min(seconds)]
+}
+
+# Enumerations expected to take less than this many seconds on one thread
+# run on one thread by default: they are made of many short parallel
+# regions, which gain little from a second thread and lose much when another
+# process holds a core.
+single_thread_seconds <- 0.05
+
+# The thread count passed to the engine: the one asked for, or, for NULL,
+# one thread for small work and the OpenMP default (every core) otherwise.
+resolve_threads <- function(threads, seconds) {
+  if (!is.null(threads)) return(threads)
+  if (seconds < single_thread_seconds) 1L else 0L
+}
+
+# Work expected to take longer than this shows progress by default in
+# interactive sessions.
+progress_seconds <- 2
+
+# Whether to show progress: as asked, or, for NULL, in interactive sessions
+# for work expected to take more than `progress_seconds`.
+resolve_progress <- function(progress, seconds) {
+  if (!is.null(progress)) return(progress)
+  interactive() && seconds > progress_seconds
+}

@@ -1,0 +1,82 @@
+# Seconds (best of 3) and peak memory of the studies whose cost grows with the
+# categories in use, both methods and "auto" side by side, each case in a
+# fresh R process (its own peak resident memory). Also the default thread
+# count against one thread, while `BUSY` other processes keep the cores busy.
+# Run from the package root: Rscript bench/scaling.R [case ...]
+library(tessary)
+
+measure <- function(make, code, timeout = 300) {
+  result <- tryCatch(callr::r(function(make, code) {
+    library(tessary)
+    set.seed(1)
+    data <- make()
+    invisible(gc())
+    reset <- "/proc/self/clear_refs"
+    if (file.exists(reset)) try(writeLines("5", reset), silent = TRUE)
+    seconds <- min(replicate(3, system.time(code(data))[["elapsed"]]))
+    status <- readLines("/proc/self/status")
+    peak <- as.numeric(gsub("[^0-9]", "", grep("^VmHWM", status, value = TRUE))) / 1024
+    c(seconds = seconds, peak_mb = peak)
+  }, list(make, code), timeout = timeout), error = function(e) {
+    message("  failed: ", conditionMessage(e))
+    c(seconds = NA, peak_mb = NA)
+  })
+  result
+}
+
+# Two coders rating `units` units on a continuous scale: about `units`
+# distinct values.
+continuous <- function(units) {
+  function() {
+    truth <- stats::rnorm(units)
+    data.frame(unit = rep(seq_len(units), 2), coder = rep(1:2, each = units),
+               value = round(c(truth, truth + stats::rnorm(units, sd = 0.3)), 6))
+  }
+}
+# Two coders, single categories out of `categories` ordered ones.
+ordered_ratings <- function(categories, units = 3000) {
+  function() {
+    truth <- sample.int(categories, units, TRUE)
+    noisy <- pmin(categories, pmax(1L, truth + sample(-3:3, units, TRUE)))
+    data.frame(unit = rep(seq_len(units), 2), coder = rep(1:2, each = units),
+               value = c(truth, noisy))
+  }
+}
+# `units` x `coders`, each a set of `size` out of `categories` categories.
+big_sets <- function(units, coders, size, categories) {
+  function() {
+    cells <- units * coders
+    data.frame(unit = rep(rep(seq_len(units), each = coders), each = size),
+               coder = rep(rep(seq_len(coders), units), each = size),
+               value = c(replicate(cells, sample.int(categories, size))))
+  }
+}
+fit_with <- function(metric, ...) {
+  arguments <- list(...)
+  function(data) do.call(set_alpha, c(list(data, metric = metric, progress = FALSE), arguments))
+}
+
+cases <- list(
+  interval_4000 = list(continuous(4000), "interval"),
+  interval_22000 = list(continuous(22000), "interval", skip = "enumerate"),
+  ordinal_500 = list(ordered_ratings(500), "ordinal"),
+  ordinal_500_boot = list(ordered_ratings(500), "ordinal", only = "auto", boot = 100),
+  nominal_sets_200 = list(big_sets(400, 5, 200, 1000), "nominal", only = "auto")
+)
+wanted <- commandArgs(trailingOnly = TRUE)
+if (length(wanted)) cases <- cases[wanted]
+
+cat(sprintf("%-18s %-10s %10s %10s\n", "study", "method", "seconds", "peak MB"))
+for (name in names(cases)) {
+  case <- cases[[name]]
+  methods <- c("enumerate", "polynomial", "auto")
+  if (!is.null(case$only)) methods <- case$only
+  methods <- setdiff(methods, case$skip)
+  extra <- case[setdiff(names(case), c("", "only", "skip"))]
+  for (method in methods) {
+    code <- do.call(fit_with, c(list(case[[2]], method = method), extra))
+    figures <- measure(case[[1]], code)
+    cat(sprintf("%-18s %-10s %10.2f %10.0f\n", name, method, figures[["seconds"]],
+                figures[["peak_mb"]]))
+  }
+}
