@@ -30,9 +30,14 @@ few_replicates <- 100L
 #               resampling began, from which replay_resamples() draws the
 #               same units again;
 #   method      how the replicates' expected disagreements were computed.
-# `method` and `threads` are those of study_expected().
+# `method` ("auto" by the estimated cost of all replicates), `threads` and
+# `progress` (NULL: shown for long work in interactive sessions) are those of
+# set_alpha().
 bootstrap_alpha <- function(paired, metric, boot, conf_level, thresholds, seed, progress,
                             method, threads = NULL) {
+  plan <- planned_method(paired$counts, metric, paired$values, method, boot)
+  method <- plan$method
+  progress <- resolve_progress(progress, plan$seconds[[method]])
   replicates <- function() replicate_alphas(paired, metric, boot, progress, method, threads)
   drawn <- with_seed(seed, list(random_state = random_state(), replicates = replicates()))
   replicates <- drawn$replicates

@@ -97,33 +97,15 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
   derived <- metric_parameters(n_values, frequencies, values, frequency_offset)
   parameters <- utils::modifyList(derived, given[!vapply(given, is.null, TRUE)])
   check_interval_range(metric, parameters, frequencies[frequency_offset + seq_len(n_values)])
-  # The interval bounds are numbers of values as well: they take the same scale.
-  bounds <- c("interval_min", "interval_max")
-  scale <- value_scale(c(values, unlist(parameters[bounds])))
-  check_ratio_span(metric, values, scale)
-  parameters[bounds] <- lapply(parameters[bounds], `*`, scale)
-  arguments <- c(list(n_values = n_values, c_sizes = c_sizes, k_sizes = k_sizes,
-                      frequencies = frequencies, frequency_offset = frequency_offset,
-                      c_size_weights = c_size_weights, k_size_weights = k_size_weights,
-                      metric = metric),
-                 parameters, list(values = values * scale))
-  weight_frequencies <- frequencies[frequency_offset + seq_len(n_values)]
-  seconds <- method_seconds(n_values, c_sizes, k_sizes, metric,
-                            sum(weight_frequencies > 0, na.rm = TRUE))
-  chosen <- resolve_method(method, seconds)
-  if (chosen == "enumerate" &&
-      enumeration_overflows(n_values, c_sizes, k_sizes, weight_frequencies)) {
-    if (method == "enumerate") {
-      abort(paste("`frequencies` this large (or small) overflow the products of frequencies",
-                  "that enumeration weighs the pairs with; use method = \"polynomial\""))
-    }
-    chosen <- "polynomial"
-  }
-  progress <- resolve_progress(progress, seconds[[chosen]])
-  switch(chosen,
-    enumerate = enumerate_pairs(arguments, resolve_threads(threads, seconds[["enumerate"]]),
-                                progress),
-    polynomial = do.call(de_polynomial, c(arguments, list(progress = progress))))
+  one_row <- function(x) matrix(as.double(x), nrow = 1L)
+  arguments <- c(list(n_values = as.integer(n_values), c_sizes = as.integer(c_sizes),
+                      k_sizes = as.integer(k_sizes), frequencies = one_row(frequencies),
+                      frequency_offset = as.integer(frequency_offset),
+                      c_size_weights = one_row(c_size_weights),
+                      k_size_weights = one_row(k_size_weights), metric = metric,
+                      values = as.double(values)),
+                 parameters)
+  computed_expected(arguments, method, threads, progress)$expected
 }
 
 # Stops at the first argument that is not what the expected disagreement is
@@ -176,44 +158,4 @@ check_interval_range <- function(metric, parameters, weight_frequencies) {
                 "use, not %s and %s"),
           show_value(parameters$interval_max), show_value(parameters$interval_min))
   }
-}
-
-# Whether the weight of some C-K pair, a product of c + k frequencies, or
-# their sum over the pairs of a size pair can leave the range of doubles; the
-# engine would then divide Inf or 0 by itself. The polynomial method keeps
-# its sums normalised and has no such limit.
-enumeration_overflows <- function(n_values, c_sizes, k_sizes, weight_frequencies) {
-  used <- weight_frequencies[weight_frequencies > 0]
-  if (!length(used)) return(FALSE)
-  factors <- c_sizes + k_sizes
-  pairs <- lchoose(n_values, c_sizes) + lchoose(n_values, k_sizes)
-  limit <- log(.Machine$double.xmax) - 10
-  any(pairs + factors * max(log(max(used)), 0) > limit |
-        factors * min(log(min(used)), 0) < -limit)
-}
-
-# Runs the native engine. It writes its progress lines to the console
-# unconditionally, so they are captured and dropped unless wanted.
-enumerate_pairs <- function(arguments, threads, progress) {
-  # The arguments are in the engine's order; only the names differ.
-  run <- function() {
-    without_new_random_state(do.call("calc_svDe_cpp", c(unname(arguments), list(threads))))
-  }
-  if (progress) return(run())
-  utils::capture.output(result <- run())
-  result
-}
-
-# Evaluates `code`, and removes the state of the random number generator
-# that it leaves in a session that had none. The native routines draw no
-# random numbers, but Rcpp brackets every call with the generator's scope,
-# which stores a state: a session without set.seed() would find one after a
-# computation that is not random.
-without_new_random_state <- function(code) {
-  if (!exists(".Random.seed", envir = globalenv(), inherits = FALSE)) {
-    on.exit(if (exists(".Random.seed", envir = globalenv(), inherits = FALSE)) {
-      rm(".Random.seed", envir = globalenv())
-    })
-  }
-  code
 }

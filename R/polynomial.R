@@ -60,7 +60,7 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
 #' replicate gets what de_polynomial() gives for its own arguments (the same
 #' operations, so the same numbers), with whole-matrix operations over the
 #' replicates instead of one call per replicate. The arguments are trusted:
-#' replicate_engine_arguments() builds them from counts.
+#' count_arguments() builds them from counts.
 #'
 #' @param n_values,c_sizes,k_sizes,values,metric As for de_polynomial(),
 #'   common to all replicates.

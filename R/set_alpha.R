@@ -265,21 +265,16 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   }
   unit_disagreement <- unit_mean_distances(paired$distances, paired$pairs, paired$sets)
   observed <- sum(paired$sets$sets_per_unit * unit_disagreement) / counts$pairable_sets
-  arguments <- engine_arguments(counts, metric, paired$values)
-  sizes <- list(arguments$n_values, arguments$c_sizes, arguments$k_sizes, metric)
-  chosen <- resolve_method(method, do.call(method_seconds, sizes))
-  expected <- do.call(expected_disagreement,
-                      c(arguments, list(threads = threads, progress = progress, method = chosen)))
+  one_row <- function(x) matrix(x, nrow = 1L)
+  expected <- counts_expected(one_row(counts$frequencies), one_row(counts$size_counts), metric,
+                              paired$values, method, threads, progress)
   names(unit_disagreement) <- label_text(study$units[paired$sets$units])
-  fit <- new_set_alpha(observed, expected, metric, chosen, threads, study, paired, counts,
-                       unit_disagreement)
+  fit <- new_set_alpha(observed, expected$expected, metric, expected$method, threads, study,
+                       paired, counts, unit_disagreement)
   fit$thresholds <- thresholds
   if (boot > 0) {
-    seconds <- do.call(method_seconds, c(sizes, replicates = boot))
-    boot_method <- resolve_method(method, seconds)
     fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, thresholds, seed,
-                                     resolve_progress(progress, seconds[[boot_method]]),
-                                     boot_method, threads)
+                                     progress, method, threads)
   }
   fit
 }

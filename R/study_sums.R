@@ -65,22 +65,3 @@ sums_alphas <- function(sums, paired, metric, expected) {
   alphas[is.na(expected_disagreement) | expected_disagreement == 0] <- NA_real_
   alphas
 }
-
-# The expected disagreements of many count vectors (see sums_alphas()) over
-# `values`, by `method`: the batched polynomial method in one pass, or
-# enumeration one count vector at a time, on `threads` threads (NULL: by the
-# size of each), without progress lines.
-study_expected <- function(metric, values, method, threads = NULL) {
-  function(frequencies, size_counts) {
-    if (method == "polynomial") {
-      return(do.call(de_polynomial_batch,
-                     replicate_engine_arguments(frequencies, size_counts, metric, values)))
-    }
-    vapply(seq_len(nrow(frequencies)), function(study) {
-      counts <- list(frequencies = frequencies[study, ], size_counts = size_counts[study, ])
-      do.call(expected_disagreement,
-              c(engine_arguments(counts, metric, values),
-                list(threads = threads, progress = FALSE, method = method)))
-    }, numeric(1))
-  }
-}

@@ -1,6 +1,6 @@
 # Seconds for the expected disagreement of 1000 bootstrap replicates, one
-# polynomial-method call per replicate (engine_arguments() and
-# de_polynomial() in a loop) against one batch (replicate_engine_arguments()
+# polynomial-method call per replicate (count_arguments() and
+# de_polynomial_batch() in a loop) against one batch (count_arguments()
 # and de_polynomial_batch()), best of 3 each, on two studies:
 #   (a) 200 units x 5 coders, one of 10 categories each (N = 1000 sets);
 #   (b) 20,000 units x 4 coders, sets of 1 to 4 of 30 categories
@@ -47,15 +47,15 @@ replicate_counts <- function(study) {
 
 per_replicate_loop <- function(counts, metric, values) {
   vapply(seq_len(replicates), function(b) {
-    arguments <- tessary:::engine_arguments(
-      list(frequencies = counts$frequencies[b, ], size_counts = counts$size_counts[b, ]),
-      metric, values)
-    do.call(tessary:::de_polynomial, c(arguments, frequency_offset = 0L))
+    arguments <- tessary:::count_arguments(counts$frequencies[b, , drop = FALSE],
+                                           counts$size_counts[b, , drop = FALSE], metric, values)
+    arguments$size_pair_used <- NULL
+    do.call(tessary:::de_polynomial_batch, arguments)
   }, numeric(1))
 }
 
 one_batch <- function(counts, metric, values) {
-  arguments <- tessary:::replicate_engine_arguments(counts$frequencies, counts$size_counts,
+  arguments <- tessary:::count_arguments(counts$frequencies, counts$size_counts,
                                                     metric, values)
   do.call(tessary:::de_polynomial_batch, arguments)
 }

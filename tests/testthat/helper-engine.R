@@ -1,5 +1,6 @@
-# Calls the native expected-disagreement routine with named arguments and the
-# derived defaults of a typical call; `quietly` drops the progress lines.
+# Calls the native expected-disagreement routine itself, through .Call() so
+# that its errors carry this call, with named arguments and the derived
+# defaults of a typical call; `quietly` drops the progress lines.
 engine_call <- function(n_values, c_sizes, k_sizes, frequencies, type = "nominal",
                         frequency_offset = 0L,
                         c_size_weights = rep(1, length(c_sizes)),
@@ -13,6 +14,18 @@ engine_call <- function(n_values, c_sizes, k_sizes, frequencies, type = "nominal
         frequency_offset, c_size_weights, k_size_weights, type, ordinal_total,
         ordinal_first, ordinal_last, interval_min, interval_max, values, n_threads,
         PACKAGE = "tessary")
+}
+
+# The engine arguments of one study's counts (see count_arguments()) as the
+# engine and de_polynomial() take them: vectors, every listed size pair used.
+single_count_arguments <- function(counts, metric, values) {
+  one_row <- function(x) matrix(x, nrow = 1L)
+  arguments <- count_arguments(one_row(counts$frequencies), one_row(counts$size_counts), metric,
+                               values)
+  arguments$size_pair_used <- NULL
+  vectors <- c("frequencies", "c_size_weights", "k_size_weights")
+  arguments[vectors] <- lapply(arguments[vectors], as.vector)
+  arguments
 }
 
 quiet_engine_call <- function(...) {

@@ -1,18 +1,19 @@
-# de_polynomial_batch() and replicate_engine_arguments(): many count vectors
+# de_polynomial_batch() and count_arguments(): many count vectors
 # at once give what each gives alone.
 
 batch_de <- function(frequencies, size_counts, metric, values, ...) {
-  arguments <- replicate_engine_arguments(frequencies, size_counts, metric, values)
+  arguments <- count_arguments(frequencies, size_counts, metric, values)
   do.call(de_polynomial_batch, c(arguments, list(...)))
 }
 
 # The arguments of one replicate's counts, and its expected disagreement by
 # the polynomial method and by the engine, which visits every C-K pair.
 single_arguments <- function(frequencies, size_counts, metric, values) {
-  engine_arguments(list(frequencies = frequencies, size_counts = size_counts), metric, values)
+  single_count_arguments(list(frequencies = frequencies, size_counts = size_counts), metric,
+                         values)
 }
 single_polynomial <- function(arguments) {
-  do.call(de_polynomial, c(arguments, frequency_offset = 0L))
+  do.call(de_polynomial, arguments)
 }
 single_engine <- function(arguments) {
   names(arguments)[names(arguments) == "metric"] <- "type"

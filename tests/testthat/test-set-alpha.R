@@ -45,7 +45,7 @@ test_that("the expected disagreement is the engine's sum over the data's size pa
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
     paired <- paired_study(reliability_data(cells, metric, empty = ""), metric)
     counts <- reliability_counts(paired$sets, length(paired$active))
-    arguments <- engine_arguments(counts, metric, paired$values)
+    arguments <- single_count_arguments(counts, metric, paired$values)
     oracle <- do.call(oracle_expected_disagreement,
                       c(arguments[setdiff(names(arguments), "metric")], type = metric))
     expect_equal(quiet_alpha(cells, metric)$expected, oracle, tolerance = 1e-12, info = metric)
