@@ -70,12 +70,6 @@ coder_agreement <- function(fit, pairs = FALSE, min_units = 1) {
   table
 }
 
-check_min_units <- function(min_units) {
-  if (!is_count(min_units) || min_units < 1) {
-    abort("`min_units` must be a whole number >= 1, not %s", show_value(min_units))
-  }
-}
-
 # One row per coder: its pairable units, the mean distance of its pairs of
 # sets and alpha without it.
 coder_alone_agreement <- function(fit, paired) {

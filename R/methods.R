@@ -83,16 +83,6 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   invisible(x)
 }
 
-# formatC() fails on NA with an obscure message and prints a string such as
-# "a" with 324 decimals; beyond 15 a double holds no more decimals to show,
-# and with none a coefficient of 0.687 would read "1".
-check_digits <- function(digits) {
-  if (!is.numeric(digits) || length(digits) != 1L || is.na(digits) || digits < 1 ||
-      digits > 15 || digits != round(digits)) {
-    abort("`digits` must be a whole number from 1 to 15, not %s", show_value(digits))
-  }
-}
-
 alpha_header <- function(x, digits) {
   paste0(sprintf("Set-valued agreement alpha (%s metric)\n\n", x$metric),
          sprintf("alpha = %s  (observed disagreement %s, expected %s)\n",

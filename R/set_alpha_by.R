@@ -46,23 +46,6 @@ set_alpha_by <- function(data, by, arguments) {
             class = "set_alpha_by")
 }
 
-# `by` names one or more columns of `data` that are not the unit, coder or
-# value column.
-check_by <- function(by, data, columns) {
-  if (!is.character(by) || !length(by) || anyNA(by) || anyDuplicated(by)) {
-    abort("`by` must be NULL or the names of one or more columns, not %s", show_value(by))
-  }
-  absent <- setdiff(by, names(data))
-  if (length(absent)) {
-    abort("`by` names %s, not a column of `data`; the columns are %s", quote_all(absent),
-          quote_all(names(data)))
-  }
-  taken <- intersect(by, columns)
-  if (length(taken)) {
-    abort("`by` must not name the unit, coder or value column (%s)", quote_all(taken))
-  }
-}
-
 # The groups of the rows of `data` by the columns `by`: their `values` (a
 # data frame, one row per group, one column per `by` column), their `names`
 # (the values joined by ":") and the `rows` of each. Groups are sorted as

@@ -73,14 +73,6 @@ as.data.frame.set_alpha <- function(x, row.names = NULL, optional = FALSE, ...) 
   data.frame(replicate = seq_along(replicates), alpha = replicates)
 }
 
-# alpha is the only parameter; confint() takes it by name or by position.
-check_parm <- function(parm) {
-  if (!identical(parm, "alpha") &&
-      !(is.numeric(parm) && length(parm) == 1L && !is.na(parm) && parm == 1)) {
-    abort("`parm` must be 'alpha' or 1 (the only parameter), not %s", show_value(parm))
-  }
-}
-
 # The bound percentages with 3 significant digits, as stats::confint() writes
 # them, or more where 3 would show two distinct bounds alike.
 percent_labels <- function(percentages) {
