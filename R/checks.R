@@ -3,25 +3,6 @@
 
 metric_names <- c("nominal", "ordinal", "interval", "ratio")
 
-# Signals an error whose message is built with sprintf(), without the call of
-# the internal helper that detected it.
-abort <- function(format, ...) {
-  stop(sprintf(format, ...), call. = FALSE)
-}
-
-# A short, quoted rendering of a user value for error messages.
-show_value <- function(x) {
-  if (is.null(x)) return("NULL")
-  shown <- if (is.character(x) || is.factor(x)) sprintf("'%s'", x) else format(x, trim = TRUE)
-  if (length(shown) > 5L) shown <- c(shown[1:5], "...")
-  paste(shown, collapse = ", ")
-}
-
-# Quotes each element, for lists of names in messages.
-quote_all <- function(x) {
-  paste(sprintf("'%s'", x), collapse = ", ")
-}
-
 match_metric <- function(metric) {
   match_choice(metric, metric_names, "metric")
 }
