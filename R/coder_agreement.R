@@ -177,3 +177,63 @@ coder_pair_studies <- function(paired, coders) {
        sets = Matrix::sparseMatrix(i = c(pairs$first, pairs$second), j = c(study, study), x = 1,
                                    dims = c(length(sets$size), length(studied))))
 }
+
+# The studies derived from a fit (without a coder, two coders alone) are
+# computed from the study that the fit keeps, with its metric and method.
+
+# The expected disagreements of count vectors (see sums_alphas()) over the
+# values of `paired`, each computed as for the fit itself: by its method, on
+# its number of threads, without progress lines.
+fit_expected <- function(fit, paired) {
+  function(frequencies, size_counts) {
+    vapply(seq_len(nrow(frequencies)), function(study) {
+      counts <- list(frequencies = frequencies[study, ], size_counts = size_counts[study, ])
+      do.call(expected_disagreement,
+              c(engine_arguments(counts, fit$metric, paired$values),
+                list(threads = fit$threads, progress = FALSE, method = fit$method)))
+    }, numeric(1))
+  }
+}
+
+# The sums of weighted_sums() as dense matrices, for few studies.
+dense_sums <- function(sums) {
+  lapply(sums, as.matrix)
+}
+
+# Bootstrap intervals for the alphas of studies derived from a fit, such as
+# the study without one coder or of two coders alone: each derived study is
+# recomputed on the very units that each bootstrap replicate of the fit drew.
+
+# The percentile intervals, at the level of the fit's interval, of the alphas
+# of the studies whose pairs and sets weigh as the columns of `pair_weights`
+# (pairs x studies) and `set_weights` (sets x studies) of `paired` (from
+# measured_study() of the fit's study), over the bootstrap replicates of
+# `fit`: a 2 x studies matrix of lower and upper bounds, NA where no replicate
+# has a defined alpha. A replicate holds each unit as often as it was drawn,
+# so that a study's sums in a replicate are the sums of its units' terms
+# times their multiplicities; its expected disagreement is computed by the
+# polynomial method, as for the replicates of alpha itself.
+replicate_intervals <- function(fit, paired, pair_weights, set_weights) {
+  units <- length(paired$sets$units)
+  by_unit <- function(weights, unit) {
+    Matrix::sparseMatrix(i = seq_along(unit), j = unit, x = as.vector(weights),
+                         dims = c(length(unit), units))
+  }
+  # What each unit adds to the sums of each study (see unit_terms()).
+  terms <- lapply(seq_len(ncol(pair_weights)), function(study) {
+    weighted_sums(paired, by_unit(pair_weights[, study], paired$pairs$unit),
+                  by_unit(set_weights[, study], paired$sets$unit))
+  })
+  expected <- polynomial_expected(fit$metric, paired$values)
+  replicates <- do.call(rbind, replay_resamples(fit, function(multiplicity) {
+    # The sums of every replicate in every study, one study after the other.
+    study_sums <- lapply(terms, function(unit_sums) {
+      lapply(unit_sums, replicate_sums, multiplicity = multiplicity)
+    })
+    sums <- lapply(stats::setNames(nm = names(study_sums[[1L]])), function(part) {
+      do.call(rbind, lapply(study_sums, `[[`, part))
+    })
+    matrix(sums_alphas(sums, paired, fit$metric, expected), ncol(multiplicity))
+  }))
+  apply(replicates, 2L, percentile_interval, fit$bootstrap$conf_level)
+}
