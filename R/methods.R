@@ -36,7 +36,7 @@ print.set_alpha <- function(x, digits = 4, ...) {
   cat(alpha_header(x, digits))
   cat(sprintf("%s (%s pairable), %s, %s, %s\n", counted(x$units, "unit"),
               whole_number(x$pairable_units), counted(x$coders, "coder"),
-              counted(x$pairable_sets, "pairable set"), counted(x$values, "category")))
+              counted(x$pairable_sets, "pairable set"), counted(x$categories, "category")))
   cat(bootstrap_report(x$bootstrap, digits))
   invisible(x)
 }
@@ -73,7 +73,7 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   cat(sprintf("Not coded:      %s of %s unit-coder cells\n", whole_number(x$missing),
               whole_number(cells)))
   cat(sprintf("Pairable sets:  %s\n", whole_number(x$pairable_sets)))
-  cat(sprintf("Categories:     %s\n", whole_number(x$values)))
+  cat(sprintf("Categories:     %s\n", whole_number(x$categories)))
   cat("\nSizes of the pairable sets:\n")
   print(rounded_proportions(x$sizes), row.names = FALSE)
   cat("\nPairable sets holding each category:\n")

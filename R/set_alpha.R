@@ -166,7 +166,7 @@
 #'   \item{metric, method, threads}{the metric, the method actually used for
 #'     the expected disagreement ("enumerate" or "polynomial") and the number
 #'     of threads asked for;}
-#'   \item{units, pairable_units, coders, pairable_sets, values}{the numbers of
+#'   \item{units, pairable_units, coders, pairable_sets, categories}{the numbers of
 #'     units, of units coded by two or more coders, of coders, of sets of
 #'     pairable units and of categories;}
 #'   \item{empty_sets, missing}{the number of codings that are the empty set
@@ -299,7 +299,7 @@ new_set_alpha <- function(observed, expected, metric, method, threads, study, pa
                  pairable_units = length(paired$sets$units),
                  coders = length(study$coders),
                  pairable_sets = counts$pairable_sets,
-                 values = length(study$values),
+                 categories = length(study$values),
                  empty_sets = sum(study$set_size == 0L),
                  missing = length(study$units) * as.numeric(length(study$coders)) -
                    length(study$set_unit),

@@ -12,7 +12,7 @@ as_list_cells <- function(cells, read = identity) {
 # The parts of a fit that describe the study and the coefficient.
 fit_study <- function(fit) {
   fit[c("alpha", "observed", "expected", "units", "pairable_units", "coders", "pairable_sets",
-        "values", "empty_sets", "missing", "sizes", "frequencies", "unit_disagreement")]
+        "categories", "empty_sets", "missing", "sizes", "frequencies", "unit_disagreement")]
 }
 
 test_that("list matrices, list columns and long list values give the string form's study", {
@@ -71,7 +71,7 @@ test_that("list cells follow the rules of NA, the empty set and exact values", {
   # Numbers are told apart by their exact values, in every form.
   close <- array(list(0.1 + 0.2, 0.3, 0.3, 0.3, 1, 1), c(2, 3))
   fit <- quiet_alpha(close, "interval")
-  expect_identical(fit$values, 3L)
+  expect_identical(fit$categories, 3L)
   expect_identical(fit_study(fit),
                    fit_study(quiet_alpha(matrix(c(0.1 + 0.2, 0.3, 0.3, 0.3, 1, 1), 2),
                                          "interval")))

@@ -7,9 +7,9 @@ test_that("single values reduce to the classical coefficient for every metric", 
     expect_equal(round(fit$alpha, 3), published[[metric]], info = metric)
   }
   fit <- quiet_alpha(textbook_ratings)
-  expect_identical(fit[c("units", "pairable_units", "coders", "pairable_sets", "values")],
+  expect_identical(fit[c("units", "pairable_units", "coders", "pairable_sets", "categories")],
                    list(units = 12L, pairable_units = 11L, coders = 4L, pairable_sets = 40L,
-                        values = 5L))
+                        categories = 5L))
   expect_identical(fit$sizes, c(`0` = 0L, `1` = 40L))
   expect_identical(fit$frequencies, c(`1` = 9L, `2` = 13L, `3` = 10L, `4` = 5L, `5` = 3L))
 })

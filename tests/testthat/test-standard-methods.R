@@ -44,7 +44,7 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
     expect_identical(glance(fit), data.frame(
       alpha = fit$alpha, observed = fit$observed, expected = fit$expected, units = fit$units,
       pairable.units = fit$pairable_units, coders = fit$coders,
-      pairable.sets = fit$pairable_sets, categories = fit$values, method = fit$method,
+      pairable.sets = fit$pairable_sets, categories = fit$categories, method = fit$method,
       replicates = length(bootstrap$replicates), stringsAsFactors = FALSE), info = name)
 
     replicates <- as.data.frame(fit)
