@@ -253,28 +253,28 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   check_seed(seed)
   check_flag(progress, "progress")
   study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
-  paired <- measured_study(study, metric)
-  counts <- paired$counts
+  measured <- measured_study(study, metric)
+  counts <- measured$counts
   if (counts$pairable_sets < 2L) {
     abort("alpha needs a unit coded by at least two coders; no unit of `data` has two codings")
   }
-  unit_disagreement <- unit_mean_distances(paired$distances, paired$pairs, paired$sets)
-  observed <- sum(paired$sets$sets_per_unit * unit_disagreement) / counts$pairable_sets
-  arguments <- engine_arguments(counts, metric, paired$values)
+  unit_disagreement <- unit_mean_distances(measured$distances, measured$pairs, measured$sets)
+  observed <- sum(measured$sets$sets_per_unit * unit_disagreement) / counts$pairable_sets
+  arguments <- engine_arguments(counts, metric, measured$values)
   method <- resolve_method(method, arguments$n_values, arguments$c_sizes, arguments$k_sizes)
   expected <- do.call(expected_disagreement,
                       c(arguments, list(threads = threads, progress = progress, method = method)))
-  names(unit_disagreement) <- label_text(study$units[paired$sets$units])
-  fit <- new_set_alpha(observed, expected, metric, method, threads, study, paired, counts,
+  names(unit_disagreement) <- label_text(study$units[measured$sets$units])
+  fit <- new_set_alpha(observed, expected, metric, method, threads, study, measured, counts,
                        unit_disagreement)
   fit$thresholds <- thresholds
   if (boot > 0) {
-    fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, thresholds, seed, progress)
+    fit$bootstrap <- bootstrap_alpha(measured, metric, boot, conf_level, thresholds, seed, progress)
   }
   fit
 }
 
-new_set_alpha <- function(observed, expected, metric, method, threads, study, paired, counts,
+new_set_alpha <- function(observed, expected, metric, method, threads, study, measured, counts,
                           unit_disagreement) {
   alpha <- if (expected == 0) {
     same <- if (sum(counts$frequencies) == 0) {
@@ -291,12 +291,12 @@ new_set_alpha <- function(observed, expected, metric, method, threads, study, pa
   sizes <- counts$size_counts
   names(sizes) <- seq_along(sizes) - 1L
   frequencies <- integer(length(study$levels))
-  frequencies[paired$active] <- counts$frequencies
+  frequencies[measured$active] <- counts$frequencies
   names(frequencies) <- label_text(study$levels)
   structure(list(alpha = alpha, observed = observed, expected = expected,
                  metric = metric, method = method, threads = threads,
                  units = length(study$units),
-                 pairable_units = length(paired$sets$units),
+                 pairable_units = length(measured$sets$units),
                  coders = length(study$coders),
                  pairable_sets = counts$pairable_sets,
                  categories = length(study$values),
