@@ -114,9 +114,15 @@ abort <- function(format, ...) {
   stop(sprintf(format, ...), call. = FALSE)
 }
 
-# A short, quoted rendering of a user value for error messages.
+# A short, quoted rendering of a user value for error messages. A value
+# that is not a vector of labels is named by its class, and an empty vector
+# as R prints it, so that no message ends in "not ".
 show_value <- function(x) {
   if (is.null(x)) return("NULL")
+  if (!is.atomic(x)) {
+    return(sprintf("an object of class %s", quote_all(class(x))))
+  }
+  if (!length(x)) return(deparse(x))
   shown <- if (is.character(x) || is.factor(x)) sprintf("'%s'", x) else format(x, trim = TRUE)
   if (length(shown) > 5L) shown <- c(shown[1:5], "...")
   paste(shown, collapse = ", ")

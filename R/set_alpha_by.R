@@ -29,11 +29,11 @@ set_alpha_by <- function(data, by, arguments) {
                     match_metric, ""),
     levels = group_settings(arguments$levels, "levels", groups$names, NULL, list_only = TRUE),
     empty = group_settings(arguments$empty, "empty", groups$names, NULL, list_only = TRUE))
-  cells <- data[setdiff(names(data), by)]
+  codings <- data[setdiff(names(data), by)]
   results <- lapply(seq_along(groups$names), function(group) {
     group_arguments <- arguments
     group_arguments[names(settings)] <- lapply(settings, `[[`, group)
-    group_fit(c(list(cells[groups$rows[[group]], , drop = FALSE]), group_arguments))
+    group_fit(c(list(codings[groups$rows[[group]], , drop = FALSE]), group_arguments))
   })
   notes <- vapply(results, `[[`, "", "note")
   fits <- lapply(results, `[[`, "fit")

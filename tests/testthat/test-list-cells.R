@@ -85,13 +85,15 @@ test_that("list cells follow the rules of NA, the empty set and exact values", {
 
 test_that("a list cell that is not a vector of categories is an error naming it", {
   bad <- array(list("a", "b", list("a"), "a"), c(2, 2), list(c("ann", "bob"), c("u1", "u2")))
-  expect_error(quiet_alpha(bad), "unit 'u2', coder 'ann': a list cell must hold a vector")
-  long <- data.frame(unit = 1:2, coder = "ann")
-  long$value <- list("a", Sys.Date())
-  expect_error(quiet_alpha(long), "row 2: a list cell must hold a vector of categories .*'Date'")
+  dated <- data.frame(unit = 1:2, coder = "ann")
+  dated$value <- list("a", Sys.Date())
   # Two rows of a long data frame that give a unit and coder the same
   # category are still repeats.
-  long <- data.frame(unit = c(1, 1, 1), coder = c("a", "a", "b"))
-  long$value <- list(c("x", "y"), "x", "x")
-  expect_error(quiet_alpha(long), "rows 1, 2 of `data` repeat unit '1', coder 'a'")
+  repeated <- data.frame(unit = c(1, 1, 1), coder = c("a", "a", "b"))
+  repeated$value <- list(c("x", "y"), "x", "x")
+  expect_snapshot(error = TRUE, {
+    quiet_alpha(bad)
+    quiet_alpha(dated)
+    quiet_alpha(repeated)
+  })
 })
