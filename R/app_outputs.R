@@ -89,7 +89,7 @@ draw_fit <- function(fit, type) {
 study_counts <- function(fit) {
   sprintf(paste("%d units (%d pairable), %d coders, %d categories, %d empty sets,",
                 "%s unit-coder cells not coded"),
-          fit$units, fit$pairable_units, fit$coders, fit$values, fit$empty_sets,
+          fit$units, fit$pairable_units, fit$coders, fit$categories, fit$empty_sets,
           format(fit$missing, big.mark = ","))
 }
 

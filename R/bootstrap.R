@@ -177,39 +177,3 @@ with_random_state <- function(start, code) {
   code
 }
 
-# The number of replicates is a count: a fraction would be truncated
-# silently by seq_len().
-check_boot <- function(boot) {
-  if (!is.numeric(boot) || length(boot) != 1L || is.na(boot) || boot < 0 ||
-      boot != round(boot) || boot > .Machine$integer.max) {
-    abort("`boot` must be a whole number >= 0 (0 = no bootstrap), not %s", show_value(boot))
-  }
-}
-
-# The level of an interval, passed as `name`.
-check_conf_level <- function(conf_level, name = "conf_level") {
-  if (!is.numeric(conf_level) || length(conf_level) != 1L || is.na(conf_level) ||
-      conf_level <= 0 || conf_level >= 1) {
-    abort("`%s` must be one number between 0 and 1 (exclusive), not %s", name,
-          show_value(conf_level))
-  }
-}
-
-# The thresholds that the shares of replicates below are reported for: any
-# finite numbers, kept sorted and once each.
-check_thresholds <- function(thresholds) {
-  if (!is.numeric(thresholds) || !length(thresholds) || !all(is.finite(thresholds))) {
-    abort("`thresholds` must be one or more finite numbers, such as c(0.667, 0.8), not %s",
-          show_value(thresholds))
-  }
-}
-
-# set.seed() truncates a fraction and turns a string into NA with a warning;
-# neither is a reproducible seed.
-check_seed <- function(seed) {
-  if (is.null(seed)) return(invisible())
-  if (!is.numeric(seed) || length(seed) != 1L || is.na(seed) || seed != round(seed) ||
-      abs(seed) > .Machine$integer.max) {
-    abort("`seed` must be NULL or one whole number, not %s", show_value(seed))
-  }
-}

@@ -54,17 +54,17 @@
 category_agreement <- function(fit) {
   if (inherits(fit, "set_alpha_by")) return(stack_groups(fit, category_agreement))
   check_fit(fit)
-  paired <- measured_study(fit$study, fit$metric, by_value = TRUE)
-  terms <- binary_terms(paired)
+  measured <- measured_study(fit$study, fit$metric, by_value = TRUE)
+  terms <- binary_terms(measured)
   # Categories that no pairable set holds take no part in the computation.
   on_levels <- function(x, unused = NA_real_) {
     by_level <- rep(unused, length(fit$levels))
-    by_level[paired$active] <- x
+    by_level[measured$active] <- x
     by_level
   }
-  charges <- on_levels(category_charges(paired), unused = 0)
+  charges <- on_levels(category_charges(measured), unused = 0)
   table <- data.frame(category = fit$levels, sets = unname(fit$frequencies),
-                      alpha = on_levels(category_alphas(matrix(1, length(paired$sets$units)),
+                      alpha = on_levels(category_alphas(matrix(1, length(measured$sets$units)),
                                                         terms)),
                       share = if (sum(charges) > 0) charges / sum(charges) else NA * charges)
   if (!is.null(fit$bootstrap)) {
@@ -78,15 +78,15 @@ category_agreement <- function(fit) {
   table
 }
 
-# What each pairable unit of `paired` adds to the binary coding of every value
+# What each pairable unit of `measured` adds to the binary coding of every value
 # (held or not): its number of sets m, how many of them hold each value (k)
 # and the disagreement of the binary coding, 2 k (m - k) / (m - 1) (units x
 # values).
-binary_terms <- function(paired) {
-  sets <- paired$sets
+binary_terms <- function(measured) {
+  sets <- measured$sets
   m <- sets$sets_per_unit
   holding <- Matrix::sparseMatrix(i = rep.int(sets$unit, sets$size), j = sets$element, x = 1,
-                                  dims = c(length(m), length(paired$values)))
+                                  dims = c(length(m), length(measured$values)))
   disagreement <- Matrix::Diagonal(x = 2 / (m - 1)) %*%
     (Matrix::Diagonal(x = m) %*% holding - holding * holding)
   list(sets = m, holding = holding, disagreement = disagreement)
@@ -104,19 +104,19 @@ category_alphas <- function(multiplicity, terms) {
   alphas
 }
 
-# How much of the observed disagreement of `paired` (from measured_study()
+# How much of the observed disagreement of `measured` (from measured_study()
 # with `by_value`) falls on each value, times the number of pairable sets: the constant of a
 # pair spread evenly over its unmatched values, and each term on the
 # unmatched value it compares.
-category_charges <- function(paired) {
-  terms <- paired$terms
+category_charges <- function(measured) {
+  terms <- measured$terms
   unmatched <- terms$unmatched
-  weights <- pair_weights(paired)
+  weights <- pair_weights(measured)
   spread <- weights * terms$constant / tabulate(unmatched$pair, length(weights))
   charges <- spread[unmatched$pair]
   if (length(terms$pair)) {
     charges <- c(charges, weights[terms$pair] * terms$coefficient *
-                   paired$differences[1L, terms$cell])
+                   measured$differences[1L, terms$cell])
   }
-  sums_by(charges, c(unmatched$value, terms$value), length(paired$values))
+  sums_by(charges, c(unmatched$value, terms$value), length(measured$values))
 }

@@ -3,25 +3,6 @@
 
 metric_names <- c("nominal", "ordinal", "interval", "ratio")
 
-# Signals an error whose message is built with sprintf(), without the call of
-# the internal helper that detected it.
-abort <- function(format, ...) {
-  stop(sprintf(format, ...), call. = FALSE)
-}
-
-# A short, quoted rendering of a user value for error messages.
-show_value <- function(x) {
-  if (is.null(x)) return("NULL")
-  shown <- if (is.character(x) || is.factor(x)) sprintf("'%s'", x) else format(x, trim = TRUE)
-  if (length(shown) > 5L) shown <- c(shown[1:5], "...")
-  paste(shown, collapse = ", ")
-}
-
-# Quotes each element, for lists of names in messages.
-quote_all <- function(x) {
-  paste(sprintf("'%s'", x), collapse = ", ")
-}
-
 match_metric <- function(metric) {
   match_choice(metric, metric_names, "metric")
 }
@@ -170,5 +151,122 @@ check_numeric <- function(arguments) {
     if (!is.numeric(arguments[[name]])) {
       abort("`%s` must be numeric, not %s", name, show_value(arguments[[name]]))
     }
+  }
+}
+
+# formatC() fails on NA with an obscure message and prints a string such as
+# "a" with 324 decimals; beyond 15 a double holds no more decimals to show,
+# and with none a coefficient of 0.687 would read "1".
+check_digits <- function(digits) {
+  if (!is.numeric(digits) || length(digits) != 1L || is.na(digits) || digits < 1 ||
+      digits > 15 || digits != round(digits)) {
+    abort("`digits` must be a whole number from 1 to 15, not %s", show_value(digits))
+  }
+}
+
+# alpha is the only parameter; confint() takes it by name or by position.
+check_parm <- function(parm) {
+  if (!identical(parm, "alpha") &&
+      !(is.numeric(parm) && length(parm) == 1L && !is.na(parm) && parm == 1)) {
+    abort("`parm` must be 'alpha' or 1 (the only parameter), not %s", show_value(parm))
+  }
+}
+
+# `fit` must be a result of set_alpha(): the diagnostics recompute from the
+# study and the settings it keeps.
+check_fit <- function(fit) {
+  if (!inherits(fit, "set_alpha")) {
+    abort("`fit` must be a result of set_alpha(), not an object of class %s",
+          quote_all(class(fit)))
+  }
+}
+
+check_min_units <- function(min_units) {
+  if (!is_count(min_units) || min_units < 1) {
+    abort("`min_units` must be a whole number >= 1, not %s", show_value(min_units))
+  }
+}
+
+# The number of replicates is a count: a fraction would be truncated
+# silently by seq_len().
+check_boot <- function(boot) {
+  if (!is.numeric(boot) || length(boot) != 1L || is.na(boot) || boot < 0 ||
+      boot != round(boot) || boot > .Machine$integer.max) {
+    abort("`boot` must be a whole number >= 0 (0 = no bootstrap), not %s", show_value(boot))
+  }
+}
+
+# The level of an interval, passed as `name`.
+check_conf_level <- function(conf_level, name = "conf_level") {
+  if (!is.numeric(conf_level) || length(conf_level) != 1L || is.na(conf_level) ||
+      conf_level <= 0 || conf_level >= 1) {
+    abort("`%s` must be one number between 0 and 1 (exclusive), not %s", name,
+          show_value(conf_level))
+  }
+}
+
+# The thresholds that the shares of replicates below are reported for: any
+# finite numbers, kept sorted and once each.
+check_thresholds <- function(thresholds) {
+  if (!is.numeric(thresholds) || !length(thresholds) || !all(is.finite(thresholds))) {
+    abort("`thresholds` must be one or more finite numbers, such as c(0.667, 0.8), not %s",
+          show_value(thresholds))
+  }
+}
+
+# set.seed() truncates a fraction and turns a string into NA with a warning;
+# neither is a reproducible seed.
+check_seed <- function(seed) {
+  if (is.null(seed)) return(invisible())
+  if (!is.numeric(seed) || length(seed) != 1L || is.na(seed) || seed != round(seed) ||
+      abs(seed) > .Machine$integer.max) {
+    abort("`seed` must be NULL or one whole number, not %s", show_value(seed))
+  }
+}
+
+# `by` names one or more columns of `data` that are not the unit, coder or
+# value column.
+check_by <- function(by, data, columns) {
+  if (!is.character(by) || !length(by) || anyNA(by) || anyDuplicated(by)) {
+    abort("`by` must be NULL or the names of one or more columns, not %s", show_value(by))
+  }
+  absent <- setdiff(by, names(data))
+  if (length(absent)) {
+    abort("`by` names %s, not a column of `data`; the columns are %s", quote_all(absent),
+          quote_all(names(data)))
+  }
+  taken <- intersect(by, columns)
+  if (length(taken)) {
+    abort("`by` must not name the unit, coder or value column (%s)", quote_all(taken))
+  }
+}
+
+# The ordinal difference divides by the frequencies from the first to the
+# last level, and the interval difference by the range of the numbers used:
+# both must be above 0 once the two sets hold different categories.
+check_difference_range <- function(metric, frequencies, scale, categories) {
+  if (!metric %in% c("ordinal", "interval") ||
+      length(unique(scale$index[seq_along(categories)])) < 2L) {
+    return(invisible())
+  }
+  n <- length(frequencies)
+  if (metric == "ordinal" && sum(frequencies) - (frequencies[1] + frequencies[n]) / 2 <= 0) {
+    abort(paste("the ordinal distance needs `frequencies` above 0 beyond the first and last",
+                "level (they set the scale of the differences), not %s"),
+          show_value(frequencies))
+  }
+  if (metric == "interval" && sum(frequencies > 0) < 2L) {
+    abort(paste("the interval distance needs two or more `levels` with `frequencies` above 0",
+                "(they span the range of the differences), not %s"), show_value(frequencies))
+  }
+}
+
+# A column name that `data` holds twice would be read from its first column
+# alone.
+check_unique_columns <- function(data, columns) {
+  repeated <- columns[vapply(columns, function(name) sum(names(data) == name) > 1L, NA)]
+  if (length(repeated)) {
+    abort("`data` has %d columns named '%s'; give each column a name of its own",
+          sum(names(data) == repeated[1]), repeated[1])
   }
 }

@@ -62,34 +62,28 @@ coder_agreement <- function(fit, pairs = FALSE, min_units = 1) {
     return(stack_groups(fit, coder_agreement, pairs = pairs, min_units = min_units))
   }
   check_fit(fit)
-  paired <- measured_study(fit$study, fit$metric)
-  if (!pairs) return(coder_alone_agreement(fit, paired))
-  table <- coder_pair_agreement(fit, paired)
+  measured <- measured_study(fit$study, fit$metric)
+  if (!pairs) return(coder_alone_agreement(fit, measured))
+  table <- coder_pair_agreement(fit, measured)
   estimates <- intersect(c("alpha", "conf.low", "conf.high"), names(table))
   table[table$units < min_units, estimates] <- NA_real_
   table
 }
 
-check_min_units <- function(min_units) {
-  if (!is_count(min_units) || min_units < 1) {
-    abort("`min_units` must be a whole number >= 1, not %s", show_value(min_units))
-  }
-}
-
 # One row per coder: its pairable units, the mean distance of its pairs of
 # sets and alpha without it.
-coder_alone_agreement <- function(fit, paired) {
+coder_alone_agreement <- function(fit, measured) {
   coders <- length(fit$study$coders)
-  set_coder <- paired$sets$coder
-  pair_coders <- c(set_coder[paired$pairs$first], set_coder[paired$pairs$second])
-  distance <- sums_by(rep(paired$distances, 2L), pair_coders, coders) /
+  set_coder <- measured$sets$coder
+  pair_coders <- c(set_coder[measured$pairs$first], set_coder[measured$pairs$second])
+  distance <- sums_by(rep(measured$distances, 2L), pair_coders, coders) /
     tabulate(pair_coders, coders)
   distance[is.nan(distance)] <- NA_real_
   table <- data.frame(coder = fit$study$coders, units = tabulate(set_coder, coders),
-                      distance = distance, alpha_without = alphas_without_coders(fit, paired))
+                      distance = distance, alpha_without = alphas_without_coders(fit, measured))
   if (!is.null(fit$bootstrap)) {
-    changes <- coder_removal_changes(paired, coders)
-    intervals <- replicate_intervals(fit, paired, pair_weights(paired) + changes$pairs,
+    changes <- coder_removal_changes(measured, coders)
+    intervals <- replicate_intervals(fit, measured, pair_weights(measured) + changes$pairs,
                                      1 + changes$sets)
     table$conf.low <- intervals[1L, ]
     table$conf.high <- intervals[2L, ]
@@ -99,13 +93,13 @@ coder_alone_agreement <- function(fit, paired) {
 
 # Alpha of the study without each coder in turn, as weights of the pairs and
 # sets that change from the whole study (coder_removal_changes()).
-alphas_without_coders <- function(fit, paired) {
-  changes <- coder_removal_changes(paired, length(fit$study$coders))
+alphas_without_coders <- function(fit, measured) {
+  changes <- coder_removal_changes(measured, length(fit$study$coders))
   # The whole study first, then the changes of each removal added to it.
-  sums <- dense_sums(weighted_sums(paired, cbind(pair_weights(paired), changes$pairs),
+  sums <- dense_sums(weighted_sums(measured, cbind(pair_weights(measured), changes$pairs),
                                    cbind(1, changes$sets)))
   sums <- lapply(sums, function(rows) sweep(rows[-1L, , drop = FALSE], 2L, rows[1L, ], "+"))
-  sums_alphas(sums, paired, fit$metric, fit_expected(fit, paired))
+  sums_alphas(sums, measured, fit$metric, fit_expected(fit, measured))
 }
 
 # How the weights of the pairs and sets change when each coder in turn is
@@ -113,9 +107,9 @@ alphas_without_coders <- function(fit, paired) {
 # removal drops its sets and the pairs that hold them; the other pairs of its
 # units, which then have one set fewer, weigh 2 / (m - 2) instead of
 # 2 / (m - 1); and a unit left with a single set drops out with it.
-coder_removal_changes <- function(paired, coders) {
-  sets <- paired$sets
-  pairs <- paired$pairs
+coder_removal_changes <- function(measured, coders) {
+  sets <- measured$sets
+  pairs <- measured$pairs
   m <- sets$sets_per_unit
   first_of_unit <- cumsum(m) - m + 1L
   # Every pair beside every set of its unit, whose coder is the one removed.
@@ -140,18 +134,18 @@ coder_removal_changes <- function(paired, coders) {
 }
 
 # Alpha of every two coders alone.
-coder_pair_agreement <- function(fit, paired) {
+coder_pair_agreement <- function(fit, measured) {
   coders <- length(fit$study$coders)
-  studies <- coder_pair_studies(paired, coders)
-  sums <- dense_sums(weighted_sums(paired, studies$pairs, studies$sets))
+  studies <- coder_pair_studies(measured, coders)
+  sums <- dense_sums(weighted_sums(measured, studies$pairs, studies$sets))
   alpha <- rep(NA_real_, length(studies$coder1))
-  alpha[studies$studied] <- sums_alphas(sums, paired, fit$metric, fit_expected(fit, paired))
+  alpha[studies$studied] <- sums_alphas(sums, measured, fit$metric, fit_expected(fit, measured))
   table <- data.frame(coder1 = fit$study$coders[studies$coder1],
                       coder2 = fit$study$coders[studies$coder2],
                       units = studies$units, alpha = alpha)
   if (!is.null(fit$bootstrap)) {
     intervals <- matrix(NA_real_, 2L, length(alpha))
-    intervals[, studies$studied] <- replicate_intervals(fit, paired, studies$pairs,
+    intervals[, studies$studied] <- replicate_intervals(fit, measured, studies$pairs,
                                                         studies$sets)
     table$conf.low <- intervals[1L, ]
     table$conf.high <- intervals[2L, ]
@@ -166,9 +160,9 @@ coder_pair_agreement <- function(fit, paired) {
 # `coder1` and `coder2` with the number of `units` both coded, which of them
 # share a unit (`studied`), and for these the weights of the pairs (pairs x
 # studied) and of the sets (sets x studied).
-coder_pair_studies <- function(paired, coders) {
-  sets <- paired$sets
-  pairs <- paired$pairs
+coder_pair_studies <- function(measured, coders) {
+  sets <- measured$sets
+  pairs <- measured$pairs
   coder1 <- rep.int(seq_len(coders), coders - seq_len(coders))
   coder2 <- sequence(coders - seq_len(coders), from = seq_len(coders) + 1L)
   low <- pmin(sets$coder[pairs$first], sets$coder[pairs$second])
@@ -182,4 +176,57 @@ coder_pair_studies <- function(paired, coders) {
                                     dims = c(length(study), length(studied))),
        sets = Matrix::sparseMatrix(i = c(pairs$first, pairs$second), j = c(study, study), x = 1,
                                    dims = c(length(sets$size), length(studied))))
+}
+
+# The studies derived from a fit (without a coder, two coders alone) are
+# computed from the study that the fit keeps, with its metric and method.
+
+# The expected disagreements of count vectors (see sums_alphas()) over the
+# values of `measured`, each computed as for the fit itself: by its method, on
+# its number of threads, without progress lines.
+fit_expected <- function(fit, measured) {
+  study_expected(fit$metric, measured$values, fit$method, fit$threads)
+}
+
+# The sums of weighted_sums() as dense matrices, for few studies.
+dense_sums <- function(sums) {
+  lapply(sums, as.matrix)
+}
+
+# Bootstrap intervals for the alphas of studies derived from a fit, such as
+# the study without one coder or of two coders alone: each derived study is
+# recomputed on the very units that each bootstrap replicate of the fit drew.
+
+# The percentile intervals, at the level of the fit's interval, of the alphas
+# of the studies whose pairs and sets weigh as the columns of `pair_weights`
+# (pairs x studies) and `set_weights` (sets x studies) of `measured` (from
+# measured_study() of the fit's study), over the bootstrap replicates of
+# `fit`: a 2 x studies matrix of lower and upper bounds, NA where no replicate
+# has a defined alpha. A replicate holds each unit as often as it was drawn,
+# so that a study's sums in a replicate are the sums of its units' terms
+# times their multiplicities; its expected disagreement is computed by the
+# method of the fit's bootstrap, as for the replicates of alpha itself.
+replicate_intervals <- function(fit, measured, pair_weights, set_weights) {
+  units <- length(measured$sets$units)
+  by_unit <- function(weights, unit) {
+    Matrix::sparseMatrix(i = seq_along(unit), j = unit, x = as.vector(weights),
+                         dims = c(length(unit), units))
+  }
+  # What each unit adds to the sums of each study (see unit_terms()).
+  terms <- lapply(seq_len(ncol(pair_weights)), function(study) {
+    weighted_sums(measured, by_unit(pair_weights[, study], measured$pairs$unit),
+                  by_unit(set_weights[, study], measured$sets$unit))
+  })
+  expected <- study_expected(fit$metric, measured$values, fit$bootstrap$method, fit$threads)
+  replicates <- do.call(rbind, replay_resamples(fit, function(multiplicity) {
+    # The sums of every replicate in every study, one study after the other.
+    study_sums <- lapply(terms, function(unit_sums) {
+      lapply(unit_sums, replicate_sums, multiplicity = multiplicity)
+    })
+    sums <- lapply(stats::setNames(nm = names(study_sums[[1L]])), function(part) {
+      do.call(rbind, lapply(study_sums, `[[`, part))
+    })
+    matrix(sums_alphas(sums, measured, fit$metric, expected), ncol(multiplicity))
+  }))
+  apply(replicates, 2L, percentile_interval, fit$bootstrap$conf_level)
 }

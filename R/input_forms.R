@@ -41,16 +41,6 @@ data_frame_form <- function(data, unit, coder, value, coders_in) {
         argument, argument, quote_all(names(data)))
 }
 
-# A column name that `data` holds twice would be read from its first column
-# alone.
-check_unique_columns <- function(data, columns) {
-  repeated <- columns[vapply(columns, function(name) sum(names(data) == name) > 1L, NA)]
-  if (length(repeated)) {
-    abort("`data` has %d columns named '%s'; give each column a name of its own",
-          sum(names(data) == repeated[1]), repeated[1])
-  }
-}
-
 # The row labels of a wide data frame: its column `label_column`, which holds
 # one label per row, or without it the row names (positions when automatic).
 wide_row_labels <- function(data, label_column, role) {

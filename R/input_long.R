@@ -34,3 +34,15 @@ row_labels <- function(labels, column) {
   }
   label_keys(labels)
 }
+
+# The records of a long data frame whose value column is a list: one record
+# per value of each row's vector.
+long_list_records <- function(records, keep_blank) {
+  sets <- list_cell_categories(records$category, function(i) sprintf("row %d", i), keep_blank)
+  records$unit <- records$unit[sets$cell]
+  records$coder <- records$coder[sets$cell]
+  records$row <- records$row[sets$cell]
+  records$category <- sets$category
+  records$empty_set <- sets$empty_set
+  records
+}

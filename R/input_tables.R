@@ -34,10 +34,7 @@ table_records <- function(data, unit, coder, sep, coders_in, keep_blank) {
     units <- rows
     unit_of <- row_of
   }
-  place <- function(i) {
-    sprintf("unit '%s', coder '%s'", label_text(units$labels[unit_of[i]]),
-            label_text(coders$labels[coder_of[i]]))
-  }
+  place <- function(i) unit_coder_place(units$labels[unit_of[i]], coders$labels[coder_of[i]])
   check_text(table$cells, function(i) paste("at", place(i)))
   cells <- if (is.list(table$cells)) {
     list_cell_categories(table$cells, place, keep_blank)

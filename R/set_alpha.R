@@ -170,7 +170,7 @@
 #'   \item{metric, method, threads}{the metric, the method actually used for
 #'     the expected disagreement ("enumerate" or "polynomial") and the number
 #'     of threads asked for (`NULL`: by the size of the work);}
-#'   \item{units, pairable_units, coders, pairable_sets, values}{the numbers of
+#'   \item{units, pairable_units, coders, pairable_sets, categories}{the numbers of
 #'     units, of units coded by two or more coders, of coders, of sets of
 #'     pairable units and of categories;}
 #'   \item{empty_sets, missing}{the number of codings that are the empty set
@@ -258,28 +258,28 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   check_seed(seed)
   check_progress(progress)
   study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
-  paired <- measured_study(study, metric)
-  counts <- paired$counts
+  measured <- measured_study(study, metric)
+  counts <- measured$counts
   if (counts$pairable_sets < 2L) {
     abort("alpha needs a unit coded by at least two coders; no unit of `data` has two codings")
   }
-  unit_disagreement <- unit_mean_distances(paired$distances, paired$pairs, paired$sets)
-  observed <- sum(paired$sets$sets_per_unit * unit_disagreement) / counts$pairable_sets
+  unit_disagreement <- unit_mean_distances(measured$distances, measured$pairs, measured$sets)
+  observed <- sum(measured$sets$sets_per_unit * unit_disagreement) / counts$pairable_sets
   one_row <- function(x) matrix(x, nrow = 1L)
   expected <- counts_expected(one_row(counts$frequencies), one_row(counts$size_counts), metric,
-                              paired$values, method, threads, progress)
-  names(unit_disagreement) <- label_text(study$units[paired$sets$units])
+                              measured$values, method, threads, progress)
+  names(unit_disagreement) <- label_text(study$units[measured$sets$units])
   fit <- new_set_alpha(observed, expected$expected, metric, expected$method, threads, study,
-                       paired, counts, unit_disagreement)
+                       measured, counts, unit_disagreement)
   fit$thresholds <- thresholds
   if (boot > 0) {
-    fit$bootstrap <- bootstrap_alpha(paired, metric, boot, conf_level, thresholds, seed,
+    fit$bootstrap <- bootstrap_alpha(measured, metric, boot, conf_level, thresholds, seed,
                                      progress, method, threads)
   }
   fit
 }
 
-new_set_alpha <- function(observed, expected, metric, method, threads, study, paired, counts,
+new_set_alpha <- function(observed, expected, metric, method, threads, study, measured, counts,
                           unit_disagreement) {
   alpha <- if (expected == 0) {
     same <- if (sum(counts$frequencies) == 0) {
@@ -296,15 +296,15 @@ new_set_alpha <- function(observed, expected, metric, method, threads, study, pa
   sizes <- counts$size_counts
   names(sizes) <- seq_along(sizes) - 1L
   frequencies <- integer(length(study$levels))
-  frequencies[paired$active] <- counts$frequencies
+  frequencies[measured$active] <- counts$frequencies
   names(frequencies) <- label_text(study$levels)
   structure(list(alpha = alpha, observed = observed, expected = expected,
                  metric = metric, method = method, threads = threads,
                  units = length(study$units),
-                 pairable_units = length(paired$sets$units),
+                 pairable_units = length(measured$sets$units),
                  coders = length(study$coders),
                  pairable_sets = counts$pairable_sets,
-                 values = length(study$values),
+                 categories = length(study$values),
                  empty_sets = sum(study$set_size == 0L),
                  missing = length(study$units) * as.numeric(length(study$coders)) -
                    length(study$set_unit),

@@ -29,11 +29,11 @@ set_alpha_by <- function(data, by, arguments) {
                     match_metric, ""),
     levels = group_settings(arguments$levels, "levels", groups$names, NULL, list_only = TRUE),
     empty = group_settings(arguments$empty, "empty", groups$names, NULL, list_only = TRUE))
-  cells <- data[setdiff(names(data), by)]
+  codings <- data[setdiff(names(data), by)]
   results <- lapply(seq_along(groups$names), function(group) {
     group_arguments <- arguments
     group_arguments[names(settings)] <- lapply(settings, `[[`, group)
-    group_fit(c(list(cells[groups$rows[[group]], , drop = FALSE]), group_arguments))
+    group_fit(c(list(codings[groups$rows[[group]], , drop = FALSE]), group_arguments))
   })
   notes <- vapply(results, `[[`, "", "note")
   fits <- lapply(results, `[[`, "fit")
@@ -44,23 +44,6 @@ set_alpha_by <- function(data, by, arguments) {
   structure(list(groups = groups$values, fits = fits, metrics = unname(settings$metric),
                  notes = notes, thresholds = sort(unique(arguments$thresholds))),
             class = "set_alpha_by")
-}
-
-# `by` names one or more columns of `data` that are not the unit, coder or
-# value column.
-check_by <- function(by, data, columns) {
-  if (!is.character(by) || !length(by) || anyNA(by) || anyDuplicated(by)) {
-    abort("`by` must be NULL or the names of one or more columns, not %s", show_value(by))
-  }
-  absent <- setdiff(by, names(data))
-  if (length(absent)) {
-    abort("`by` names %s, not a column of `data`; the columns are %s", quote_all(absent),
-          quote_all(names(data)))
-  }
-  taken <- intersect(by, columns)
-  if (length(taken)) {
-    abort("`by` must not name the unit, coder or value column (%s)", quote_all(taken))
-  }
 }
 
 # The groups of the rows of `data` by the columns `by`: their `values` (a

@@ -87,26 +87,6 @@ set_categories <- function(set) {
   set
 }
 
-# The ordinal difference divides by the frequencies from the first to the
-# last level, and the interval difference by the range of the numbers used:
-# both must be above 0 once the two sets hold different categories.
-check_difference_range <- function(metric, frequencies, scale, categories) {
-  if (!metric %in% c("ordinal", "interval") ||
-      length(unique(scale$index[seq_along(categories)])) < 2L) {
-    return(invisible())
-  }
-  n <- length(frequencies)
-  if (metric == "ordinal" && sum(frequencies) - (frequencies[1] + frequencies[n]) / 2 <= 0) {
-    abort(paste("the ordinal distance needs `frequencies` above 0 beyond the first and last",
-                "level (they set the scale of the differences), not %s"),
-          show_value(frequencies))
-  }
-  if (metric == "interval" && sum(frequencies > 0) < 2L) {
-    abort(paste("the interval distance needs two or more `levels` with `frequencies` above 0",
-                "(they span the range of the differences), not %s"), show_value(frequencies))
-  }
-}
-
 # The frequencies in the order of `levels`: named ones are matched by name.
 level_frequencies <- function(frequencies, levels, metric) {
   if (is.null(frequencies)) {

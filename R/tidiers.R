@@ -66,7 +66,7 @@ estimate_column <- function(table, coefficient) {
 glance.set_alpha <- function(x, ...) {
   data.frame(alpha = x$alpha, observed = x$observed, expected = x$expected, units = x$units,
              pairable.units = x$pairable_units, coders = x$coders,
-             pairable.sets = x$pairable_sets, categories = x$values, method = x$method,
+             pairable.sets = x$pairable_sets, categories = x$categories, method = x$method,
              replicates = length(x$bootstrap$replicates), stringsAsFactors = FALSE)
 }
 

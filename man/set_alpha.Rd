@@ -93,7 +93,7 @@ disagreement is 0;}
 \item{metric, method, threads}{the metric, the method actually used for
 the expected disagreement ("enumerate" or "polynomial") and the number
 of threads asked for (\code{NULL}: by the size of the work);}
-\item{units, pairable_units, coders, pairable_sets, values}{the numbers of
+\item{units, pairable_units, coders, pairable_sets, categories}{the numbers of
 units, of units coded by two or more coders, of coders, of sets of
 pairable units and of categories;}
 \item{empty_sets, missing}{the number of codings that are the empty set

@@ -110,7 +110,7 @@ test_that("replicates without variation are counted as undefined and left out", 
   expect_identical(fit$bootstrap$undefined, 10L)
   expect_identical(fit$bootstrap$interval, c(NA_real_, NA_real_))
   expect_output(print(fit), "95% interval: NA to NA\n.*below 0.667: NA")
-  expect_error(plot(fit), "every one of the 10 bootstrap replicates is undefined")
+  expect_snapshot(error = TRUE, plot(fit))
 })
 
 test_that("print, summary and plot report the bootstrap", {
@@ -132,9 +132,8 @@ test_that("print, summary and plot report the bootstrap", {
   expect_gt(file.size(file), 0)
   unlink(file)
 
-  expect_error(plot(quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none"),
-                    type = "bootstrap"),
-               "no bootstrap replicates to plot; compute it with set_alpha\\(..., boot = 1000\\)")
+  unbooted <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")
+  expect_snapshot(error = TRUE, plot(unbooted, type = "bootstrap"))
   expect_output(suppressWarnings(set_alpha(textbook_ratings, boot = 5, seed = 1, progress = TRUE)),
                 "=+\\| 100%")
 })
@@ -147,27 +146,22 @@ test_that("an interval from fewer than 100 replicates is flagged", {
 })
 
 test_that("bad bootstrap arguments are rejected", {
-  cases <- list(
-    list(list(boot = -1), "`boot` must be a whole number >= 0 \\(0 = no bootstrap\\), not -1"),
-    list(list(boot = 2.5), "`boot` must be a whole number >= 0"),
-    list(list(boot = NA_real_), "`boot` must be a whole number >= 0"),
-    list(list(boot = "100"), "`boot` must be a whole number >= 0 .*, not '100'"),
-    list(list(boot = c(10, 20)), "`boot` must be a whole number >= 0"),
-    list(list(conf_level = 1), "`conf_level` must be one number between 0 and 1 \\(exclusive\\), not 1"),
-    list(list(conf_level = 0), "`conf_level` must be one number between 0 and 1"),
-    list(list(conf_level = 95), "`conf_level` must be one number between 0 and 1"),
-    list(list(conf_level = NA), "`conf_level` must be one number between 0 and 1"),
-    list(list(conf_level = c(0.9, 0.95)), "`conf_level` must be one number between 0 and 1"),
-    list(list(seed = 1.5), "`seed` must be NULL or one whole number, not 1.5"),
-    list(list(seed = "a"), "`seed` must be NULL or one whole number, not 'a'"),
-    list(list(seed = NA), "`seed` must be NULL or one whole number"),
-    list(list(seed = 1:2), "`seed` must be NULL or one whole number")
-  )
-  for (case in cases) {
-    arguments <- utils::modifyList(list(boot = 10), case[[1]])
-    expect_error(do.call(quiet_alpha, c(list(textbook_ratings), arguments)),
-                 case[[2]], info = case[[2]])
-  }
+  expect_snapshot(error = TRUE, {
+    quiet_alpha(textbook_ratings, boot = -1)
+    quiet_alpha(textbook_ratings, boot = 2.5)
+    quiet_alpha(textbook_ratings, boot = NA_real_)
+    quiet_alpha(textbook_ratings, boot = "100")
+    quiet_alpha(textbook_ratings, boot = c(10, 20))
+    quiet_alpha(textbook_ratings, boot = 10, conf_level = 1)
+    quiet_alpha(textbook_ratings, boot = 10, conf_level = 0)
+    quiet_alpha(textbook_ratings, boot = 10, conf_level = 95)
+    quiet_alpha(textbook_ratings, boot = 10, conf_level = NA)
+    quiet_alpha(textbook_ratings, boot = 10, conf_level = c(0.9, 0.95))
+    quiet_alpha(textbook_ratings, boot = 10, seed = 1.5)
+    quiet_alpha(textbook_ratings, boot = 10, seed = "a")
+    quiet_alpha(textbook_ratings, boot = 10, seed = NA)
+    quiet_alpha(textbook_ratings, boot = 10, seed = 1:2)
+  })
 })
 
 test_that("the replicates are the same by either method, and the method is recorded", {

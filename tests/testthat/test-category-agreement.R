@@ -94,8 +94,10 @@ test_that("bootstrap intervals of the categories come from the fit's own draws",
 })
 
 test_that("the diagnostics ask for a fit", {
-  for (diagnostic in list(category_agreement, coder_agreement, unit_disagreement, coincidences)) {
-    expect_error(diagnostic(news_topics),
-                 "`fit` must be a result of set_alpha\\(\\), not an object of class 'data.frame'")
-  }
+  expect_snapshot(error = TRUE, {
+    category_agreement(news_topics)
+    coder_agreement(news_topics)
+    unit_disagreement(news_topics)
+    coincidences(news_topics)
+  })
 })

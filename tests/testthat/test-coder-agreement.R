@@ -71,5 +71,5 @@ test_that("coders without shared units or without the others have no alpha", {
   expect_equal(coder_agreement(by_polynomial, pairs = TRUE),
                coder_agreement(study$fit, pairs = TRUE), tolerance = 1e-10)
 
-  expect_error(coder_agreement(fit, pairs = NA), "`pairs` must be TRUE or FALSE, not NA")
+  expect_snapshot(error = TRUE, coder_agreement(fit, pairs = NA))
 })

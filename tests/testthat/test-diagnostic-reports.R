@@ -18,8 +18,7 @@ test_that("the categories and the coders can be plotted", {
   }
   expect_identical(plot_to_file(booted, main = "replicates"), booted)
 
-  expect_error(plot_to_file(fit, type = "units"),
-               "`type` must be one of 'bootstrap', 'categories', 'coders', not 'units'")
+  expect_snapshot(error = TRUE, plot_to_file(fit, type = "units"))
   same <- suppressWarnings(quiet_alpha(rbind(c("1", "1"), c("1", "1"))))
   expect_error(plot_to_file(same, type = "categories"), "no category of `x` varies")
   expect_error(plot_to_file(same, type = "coders"), "no two coders of `x` have an alpha")

@@ -11,7 +11,7 @@ test_that("a study whose sets are all empty is reported in words by every functi
   expect_true(all(is.na(coder_agreement(fit)$alpha_without)))
   grDevices::pdf(NULL)
   on.exit(grDevices::dev.off())
-  expect_error(plot(fit), "no pairable set of `x` holds a category \\(every one is empty\\)")
+  expect_snapshot(error = TRUE, plot(fit))
   # Declared levels that no set holds have no rows of zeros in the coincidences.
   fit <- suppressWarnings(quiet_alpha(study, empty = "none", levels = paste0("c", 1:10000)))
   expect_identical(dim(coincidences(fit)), c(1L, 1L))

@@ -12,7 +12,7 @@ as_list_cells <- function(cells, read = identity) {
 # The parts of a fit that describe the study and the coefficient.
 fit_study <- function(fit) {
   fit[c("alpha", "observed", "expected", "units", "pairable_units", "coders", "pairable_sets",
-        "values", "empty_sets", "missing", "sizes", "frequencies", "unit_disagreement")]
+        "categories", "empty_sets", "missing", "sizes", "frequencies", "unit_disagreement")]
 }
 
 test_that("list matrices, list columns and long list values give the string form's study", {
@@ -71,7 +71,7 @@ test_that("list cells follow the rules of NA, the empty set and exact values", {
   # Numbers are told apart by their exact values, in every form.
   close <- array(list(0.1 + 0.2, 0.3, 0.3, 0.3, 1, 1), c(2, 3))
   fit <- quiet_alpha(close, "interval")
-  expect_identical(fit$values, 3L)
+  expect_identical(fit$categories, 3L)
   expect_identical(fit_study(fit),
                    fit_study(quiet_alpha(matrix(c(0.1 + 0.2, 0.3, 0.3, 0.3, 1, 1), 2),
                                          "interval")))
@@ -85,13 +85,15 @@ test_that("list cells follow the rules of NA, the empty set and exact values", {
 
 test_that("a list cell that is not a vector of categories is an error naming it", {
   bad <- array(list("a", "b", list("a"), "a"), c(2, 2), list(c("ann", "bob"), c("u1", "u2")))
-  expect_error(quiet_alpha(bad), "unit 'u2', coder 'ann': a list cell must hold a vector")
-  long <- data.frame(unit = 1:2, coder = "ann")
-  long$value <- list("a", Sys.Date())
-  expect_error(quiet_alpha(long), "row 2: a list cell must hold a vector of categories .*'Date'")
+  dated <- data.frame(unit = 1:2, coder = "ann")
+  dated$value <- list("a", Sys.Date())
   # Two rows of a long data frame that give a unit and coder the same
   # category are still repeats.
-  long <- data.frame(unit = c(1, 1, 1), coder = c("a", "a", "b"))
-  long$value <- list(c("x", "y"), "x", "x")
-  expect_error(quiet_alpha(long), "rows 1, 2 of `data` repeat unit '1', coder 'a'")
+  repeated <- data.frame(unit = c(1, 1, 1), coder = c("a", "a", "b"))
+  repeated$value <- list(c("x", "y"), "x", "x")
+  expect_snapshot(error = TRUE, {
+    quiet_alpha(bad)
+    quiet_alpha(dated)
+    quiet_alpha(repeated)
+  })
 })

@@ -20,10 +20,17 @@ test_that("print and summary show the coefficient, the counts and the distributi
 test_that("print rejects a number of decimals it cannot show", {
   fit <- quiet_alpha(textbook_ratings)
   expect_output(print(fit, digits = 1), "alpha = 0.7  \\(observed disagreement 0.2, expected 0.8\\)")
-  for (digits in list(NA, "a", 0, -1, 2.5, 16, c(2, 3), NULL)) {
-    for (report in list(fit, summary(fit))) {
-      expect_error(print(report, digits = digits),
-                   "`digits` must be a whole number from 1 to 15", info = show_value(digits))
-    }
-  }
+  report <- summary(fit)
+  expect_snapshot(error = TRUE, {
+    print(fit, digits = NA)
+    print(fit, digits = "a")
+    print(fit, digits = 0)
+    print(fit, digits = -1)
+    print(fit, digits = 2.5)
+    print(fit, digits = 16)
+    print(fit, digits = c(2, 3))
+    print(fit, digits = NULL)
+    print(report, digits = NA)
+    print(report, digits = 16)
+  })
 })

@@ -26,8 +26,7 @@ test_that("a long data frame becomes flat sets sorted by unit and coder; NA is n
   only_na <- study[6:7, ]
   expect_identical(reliability_data(only_na, "nominal", empty = NA)[c("set_coder", "set_size")],
                    list(set_coder = c(1L, 2L), set_size = c(0L, 1L)))
-  expect_error(reliability_data(study, "nominal", empty = NA),
-               "row 8: unit 'u1', coder 'x' has both the empty set \\(NA\\) and categories")
+  expect_snapshot(error = TRUE, reliability_data(study, "nominal", empty = NA))
 })
 
 test_that("units and coders sort by value, strings as sort() does, factors by their levels", {
@@ -49,8 +48,7 @@ test_that("units, coders and numeric categories are told apart by their exact va
   expect_identical(flat$units, c(0.3, 0.1 + 0.2))
   expect_identical(flat$levels, c(0.3, 0.1 + 0.2))
   expect_identical(flat$value, c(1L, 1L, 1L, 2L))
-  expect_error(reliability_data(rbind(study, study[1, ]), "interval"),
-               "rows 1, 5 of `data` repeat unit '0.30000000000000004', coder '1' with category '0.3'")
+  expect_snapshot(error = TRUE, reliability_data(rbind(study, study[1, ]), "interval"))
 
   # The text of a number reads back as that number, and two numbers show differently.
   numbers <- c(0.3, 0.1 + 0.2, 1 / 3, 2 / 3, 1e15, 1e-300, -2.5, exp(seq(-40, 40, 0.37)))
@@ -145,8 +143,8 @@ test_that("empty labels give the empty set and are no categories", {
   cells <- rbind(c(1, NaN), c(2, 3))
   expect_identical(reliability_data(cells, "interval")$set_size, c(1L, 1L, 1L))
   expect_identical(reliability_data(cells, "interval", empty = NA)$set_size, c(1L, 1L, 0L, 1L))
-  expect_error(reliability_data(rbind(c("a", "none;b"), c("a", "b")), "nominal", empty = "none"),
-               "unit '2', coder '1' has both the empty set \\('none'\\) and categories")
+  expect_snapshot(error = TRUE,
+                  reliability_data(rbind(c("a", "none;b"), c("a", "b")), "nominal", empty = "none"))
 })
 
 test_that("only units with two or more sets are pairable and counted", {

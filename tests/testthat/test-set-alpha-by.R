@@ -107,25 +107,19 @@ test_that("a group without variation is a row with its reason; argument errors s
   expect_s3_class(fits[["same"]], "set_alpha")
 
   alone <- data.frame(unit = 1:4, coder = "a", value = "x", group = c(1, 1, 2, 2))
-  expect_error(quiet_alpha(alone, by = "group"),
-               "no group of `data` could be fitted; the first, '1': alpha needs a unit")
-  cases <- list(
-    list(list(by = "wave"), "`by` names 'wave', not a column of `data`"),
-    list(list(by = "coder"), "`by` must not name the unit, coder or value column \\('coder'\\)"),
-    list(list(by = 1), "`by` must be NULL or the names of one or more columns"),
-    list(list(by = "group", metric = c(same = "nominal", other = "ordinal")),
-         "`metric` names 'other', not a group; the groups are 'same', 'varied'"),
-    list(list(by = "group", metric = c(same = "nom", varied = "cardinal")),
-         "`metric` must be one of"),
-    list(list(by = "group", metric = c("nominal", "ordinal")),
-         "`metric` for groups must name each group once"),
-    list(list(by = "group", boot = -1), "`boot` must be a whole number"),
-    list(list(by = "group", unit = 2), "`unit` must be one column name"))
-  for (case in cases) {
-    expect_error(do.call(quiet_alpha, c(list(rbind(same, varied)), case[[1]])), case[[2]])
-  }
-  expect_error(quiet_alpha(textbook_ratings, by = "x"), "`by` needs `data` as a data frame")
-  expect_error(quiet_alpha(same[0, ], by = "group"), "`data` has no rows to split by 'group'")
-  expect_error(fits[["other"]], "`i` must name a group or give its position")
-  expect_error(fits[[3]], "`i` must name a group or give its position")
+  expect_snapshot(error = TRUE, {
+    quiet_alpha(alone, by = "group")
+    quiet_alpha(rbind(same, varied), by = "wave")
+    quiet_alpha(rbind(same, varied), by = "coder")
+    quiet_alpha(rbind(same, varied), by = 1)
+    quiet_alpha(rbind(same, varied), by = "group", metric = c(same = "nominal", other = "ordinal"))
+    quiet_alpha(rbind(same, varied), by = "group", metric = c(same = "nom", varied = "cardinal"))
+    quiet_alpha(rbind(same, varied), by = "group", metric = c("nominal", "ordinal"))
+    quiet_alpha(rbind(same, varied), by = "group", boot = -1)
+    quiet_alpha(rbind(same, varied), by = "group", unit = 2)
+    quiet_alpha(textbook_ratings, by = "x")
+    quiet_alpha(same[0, ], by = "group")
+    fits[["other"]]
+    fits[[3]]
+  })
 })

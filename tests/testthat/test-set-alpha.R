@@ -7,9 +7,9 @@ test_that("single values reduce to the classical coefficient for every metric", 
     expect_equal(round(fit$alpha, 3), published[[metric]], info = metric)
   }
   fit <- quiet_alpha(textbook_ratings)
-  expect_identical(fit[c("units", "pairable_units", "coders", "pairable_sets", "values")],
+  expect_identical(fit[c("units", "pairable_units", "coders", "pairable_sets", "categories")],
                    list(units = 12L, pairable_units = 11L, coders = 4L, pairable_sets = 40L,
-                        values = 5L))
+                        categories = 5L))
   expect_identical(fit$sizes, c(`0` = 0L, `1` = 40L))
   expect_identical(fit$frequencies, c(`1` = 9L, `2` = 13L, `3` = 10L, `4` = 5L, `5` = 3L))
 })
@@ -168,61 +168,46 @@ test_that("metric and coders_in may be abbreviated", {
 test_that("bad input is rejected with a message that says what and where", {
   study <- data.frame(unit = c(1, 1, 2, 2), coder = c("x", "y", "x", "y"),
                       value = c(1, 2, 2, 2))
-  cases <- list(
-    list(list(study, unit = "article"), "no column 'article'"),
-    list(list(study, metric = "Nominal"), "`metric` must be one of"),
-    list(list(study, metric = ""), "`metric` must be one of 'nominal', 'ordinal', 'interval', 'ratio', not ''"),
-    list(list(study, metric = c("nominal", "ordinal")), "`metric` must be one of"),
-    list(list(transform(study, value = c("a", 2, 2, 2)), "interval"),
-         "interval metric needs numeric categories; not a number: 'a' \\(first at row 1: unit '1', coder 'x'\\)"),
-    list(list(transform(study, value = c("a", 2, 2, 2)), "ordinal"),
-         "ordinal metric needs the order"),
-    list(list(transform(study, value = factor(value)), "ordinal"), "ordered factor"),
-    list(list(transform(study, value = c(-1, 2, 2, 2)), "ratio"), "numbers >= 0, not -1"),
-    list(list(transform(study, value = c(1, 2, 2, Inf)), "interval"), "finite numbers"),
-    list(list(study, levels = c(2, 3)), "'1' is not among `levels` \\(first at row 1: unit '1', coder 'x'\\)"),
-    list(list(study, levels = c(1, 2, 1)), "`levels` repeats 1"),
-    list(list(rbind(study, study[3, ])), "rows 3, 5 of `data` repeat unit '2', coder 'x' with category '2'"),
-    list(list(rbind(study, data.frame(unit = 2, coder = "x", value = NA)), empty = NA),
-         "row 5: unit '2', coder 'x' has both the empty set \\(NA\\) and categories"),
-    list(list(rbind(study, data.frame(unit = 2, coder = "x", value = "none")), empty = "none"),
-         "row 5: unit '2', coder 'x' has both the empty set \\('none'\\) and categories"),
-    list(list(rbind(study, data.frame(unit = 2, coder = "x", value = c("none", "none"))),
-              empty = "none"),
-         "rows 5, 6 of `data` repeat unit '2', coder 'x' with the empty set \\('none'\\)"),
-    list(list(rbind(c("a;none", "a"), c("a", "b")), empty = "none"),
-         "unit '1', coder '1' has both the empty set \\('none'\\) and categories"),
-    list(list(study, empty = list("none")), "`empty` must be NULL or the labels"),
-    list(list(study, empty = character()), "`empty` must be NULL or the labels"),
-    list(list(study[c(1, 3), ]), "no unit of `data` has two codings"),
-    list(list(transform(study, coder = c("x", NA, "x", "y"))), "column 'coder' is NA or blank in row 2"),
-    list(list(as.list(study)), "must be a data frame"),
-    list(list(setNames(study, c("article", "rater", "value"))),
-         paste("`data` has no column 'unit', 'coder'. A long data frame needs the columns named",
-               "by `unit`, `coder` and `value`.*The columns of `data` are 'article', 'rater',",
-               "'value'")),
-    list(list(study, coders_in = "rows"), "`coders_in` is for tables; `data` is a long data frame"),
-    list(list(textbook_ratings, coders_in = "diagonal"),
-         "`coders_in` must be one of 'rows', 'columns', not 'diagonal'"),
-    list(list(data.frame(unit = 1:2)), "`data` has no column of categories. A table has one column per coder"),
-    list(list(data.frame(unit = c(1, 1), a = 1:2, b = 1:2)),
-         paste("unit '1' is in rows 1, 2 of `data`, but a wide data frame has one row per unit.",
-               "For a long data frame .*, name its columns with coder = \"...\" and value")),
-    list(list(data.frame(a = 1:2, b = I(list(1, list(2)))), unit = NULL),
-         "unit '2', coder 'b': a list cell must hold a vector of categories"),
-    list(list(transform(study, unit = as.complex(unit))), "column 'unit' must hold labels"),
-    list(list(array(1, c(2, 2, 2))), "must be a data frame .* or a matrix"),
-    list(list(rbind(c("1;;2", "1"), c("1", NA))), "unit '1', coder '1': the cell '1;;2' has an empty category"),
-    list(list(rbind(c("1;", "1"), c("1", NA))), "the cell '1;' has an empty category"),
-    list(list(rbind(a = c("1", "2"), a = c("1", "2"))), "coder \\(row\\) names .* 'a'"),
-    list(list(rbind(c("1", "2"), c("1", "2")), sep = ""), "`sep` must be one non-empty string"),
-    list(list(study, sep = NA), "`sep` must be one non-empty string, or NULL"),
-    list(list(study, threads = 1.5), "`threads` must be a whole number"),
-    list(list(study, progress = NA), "`progress` must be TRUE or FALSE")
-  )
-  for (case in cases) {
-    expect_error(do.call(set_alpha, case[[1]]), case[[2]], info = case[[2]])
-  }
+  expect_snapshot(error = TRUE, {
+    set_alpha(study, unit = "article")
+    set_alpha(study, metric = "Nominal")
+    set_alpha(study, metric = "")
+    set_alpha(study, metric = c("nominal", "ordinal"))
+    set_alpha(transform(study, value = c("a", 2, 2, 2)), "interval")
+    set_alpha(transform(study, value = c("a", 2, 2, 2)), "ordinal")
+    set_alpha(transform(study, value = factor(value)), "ordinal")
+    set_alpha(transform(study, value = c(-1, 2, 2, 2)), "ratio")
+    set_alpha(transform(study, value = c(1, 2, 2, Inf)), "interval")
+    set_alpha(study, levels = c(2, 3))
+    set_alpha(study, levels = c(1, 2, 1))
+    set_alpha(rbind(study, study[3, ]))
+    set_alpha(rbind(study, data.frame(unit = 2, coder = "x", value = NA)), empty = NA)
+    set_alpha(rbind(study, data.frame(unit = 2, coder = "x", value = "none")), empty = "none")
+    set_alpha(rbind(study, data.frame(unit = 2, coder = "x", value = c("none", "none"))),
+              empty = "none")
+    set_alpha(rbind(c("a;none", "a"), c("a", "b")), empty = "none")
+    set_alpha(study, empty = list("none"))
+    set_alpha(study, empty = character())
+    set_alpha(study[c(1, 3), ])
+    set_alpha(transform(study, coder = c("x", NA, "x", "y")))
+    set_alpha(as.list(study))
+    set_alpha(setNames(study, c("article", "rater", "value")))
+    set_alpha(study, coders_in = "rows")
+    set_alpha(textbook_ratings, coders_in = "diagonal")
+    set_alpha(data.frame(unit = 1:2))
+    set_alpha(data.frame(unit = c(1, 1), a = 1:2, b = 1:2))
+    set_alpha(data.frame(a = 1:2, b = I(list(1, list(2)))), unit = NULL)
+    set_alpha(transform(study, unit = as.complex(unit)))
+    set_alpha(array(1, c(2, 2, 2)))
+    set_alpha(rbind(c("1;;2", "1"), c("1", NA)))
+    set_alpha(rbind(c("1;", "1"), c("1", NA)))
+    set_alpha(rbind(a = c("1", "2"), a = c("1", "2")))
+    set_alpha(rbind(c("1", "2"), c("1", "2")), sep = "")
+    set_alpha(study, sep = NA)
+    set_alpha(study, progress = NA)
+  })
+  # The largest thread count depends on OMP_THREAD_LIMIT, so only the start is fixed.
+  expect_error(set_alpha(study, threads = 1.5), "`threads` must be a whole number")
 })
 
 test_that("the whole-study observed disagreement equals the pair-by-pair definition", {

@@ -44,7 +44,7 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
     expect_identical(glance(fit), data.frame(
       alpha = fit$alpha, observed = fit$observed, expected = fit$expected, units = fit$units,
       pairable.units = fit$pairable_units, coders = fit$coders,
-      pairable.sets = fit$pairable_sets, categories = fit$values, method = fit$method,
+      pairable.sets = fit$pairable_sets, categories = fit$categories, method = fit$method,
       replicates = length(bootstrap$replicates), stringsAsFactors = FALSE), info = name)
 
     replicates <- as.data.frame(fit)
@@ -83,26 +83,21 @@ test_that("confint() is the stored percentile interval at any level", {
 
 test_that("bad arguments of the standard methods are rejected", {
   fit <- method_fits$bootstrap(0.95)
-  cases <- list(
-    list(quote(confint(method_fits$plain(0.95))),
-         "`object` holds no bootstrap replicates, so there is no interval; compute it with set_alpha\\(..., boot = 1000\\)"),
-    list(quote(confint(fit, level = 95)), "`level` must be one number between 0 and 1 \\(exclusive\\), not 95"),
-    list(quote(confint(fit, level = 0)), "`level` must be one number between 0 and 1"),
-    list(quote(confint(fit, level = NA)), "`level` must be one number between 0 and 1"),
-    list(quote(confint(fit, level = c(0.9, 0.95))), "`level` must be one number"),
-    list(quote(confint(fit, level = "0.9")), "`level` must be one number"),
-    list(quote(confint(fit, "beta")), "`parm` must be 'alpha' or 1 \\(the only parameter\\), not 'beta'"),
-    list(quote(confint(fit, 2)), "`parm` must be 'alpha' or 1"),
-    list(quote(confint(fit, c("alpha", "alpha"))), "`parm` must be 'alpha' or 1"),
-    list(quote(confint(fit, NA)), "`parm` must be 'alpha' or 1"),
-    list(quote(tidy(fit, what = "units")),
-         "`what` must be one of 'alpha', 'categories', 'coders', not 'units'"),
-    list(quote(tidy(fit, what = 1)), "`what` must be one of 'alpha', 'categories', 'coders'"),
-    list(quote(tidy(fit, what = c("alpha", "x"))), "`what` must be one of 'alpha'")
-  )
-  for (case in cases) {
-    expect_error(eval(case[[1]]), case[[2]], info = deparse(case[[1]]))
-  }
+  expect_snapshot(error = TRUE, {
+    confint(method_fits$plain(0.95))
+    confint(fit, level = 95)
+    confint(fit, level = 0)
+    confint(fit, level = NA)
+    confint(fit, level = c(0.9, 0.95))
+    confint(fit, level = "0.9")
+    confint(fit, "beta")
+    confint(fit, 2)
+    confint(fit, c("alpha", "alpha"))
+    confint(fit, NA)
+    tidy(fit, what = "units")
+    tidy(fit, what = 1)
+    tidy(fit, what = c("alpha", "x"))
+  })
 })
 
 test_that("tidy() and glance() dispatch through generics without tessary attached", {

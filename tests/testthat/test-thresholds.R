@@ -28,8 +28,11 @@ test_that("the shares, print, tidy and the plot follow `thresholds`", {
 })
 
 test_that("`thresholds` must be finite numbers", {
-  for (bad in list(NULL, numeric(0), NA, c(0.8, Inf), "0.8")) {
-    expect_error(quiet_alpha(textbook_ratings, thresholds = bad),
-                 "`thresholds` must be one or more finite numbers", info = format(bad))
-  }
+  expect_snapshot(error = TRUE, {
+    quiet_alpha(textbook_ratings, thresholds = NULL)
+    quiet_alpha(textbook_ratings, thresholds = numeric(0))
+    quiet_alpha(textbook_ratings, thresholds = NA)
+    quiet_alpha(textbook_ratings, thresholds = c(0.8, Inf))
+    quiet_alpha(textbook_ratings, thresholds = "0.8")
+  })
 })

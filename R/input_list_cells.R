@@ -89,15 +89,3 @@ repeated_in_cell <- function(cell, category) {
   repeated[sorted[-1L]] <- same_cell & same_value %in% TRUE
   repeated
 }
-
-# The records of a long data frame whose value column is a list: one record
-# per value of each row's vector.
-long_list_records <- function(records, keep_blank) {
-  cells <- list_cell_categories(records$category, function(i) sprintf("row %d", i), keep_blank)
-  records$unit <- records$unit[cells$cell]
-  records$coder <- records$coder[cells$cell]
-  records$row <- records$row[cells$cell]
-  records$category <- cells$category
-  records$empty_set <- cells$empty_set
-  records
-}

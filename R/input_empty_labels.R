@@ -58,9 +58,3 @@ warn_label_slips <- function(categories, empty_found, empty) {
                           "categories"), few_labels(alike)), call. = FALSE)
   }
 }
-
-# At most a few labels, quoted, for a warning.
-few_labels <- function(labels, most = 4L) {
-  shown <- quote_all(label_text(utils::head(labels, most)))
-  if (length(labels) > most) paste0(shown, " and ", length(labels) - most, " more") else shown
-}

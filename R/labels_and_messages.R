@@ -1,6 +1,8 @@
-# Labels of units, coders and categories: told apart by their exact values,
-# ordered so that results read naturally, and shown with enough digits to
-# tell them apart.
+# Labels of units, coders and categories, and the messages that show them.
+# Labels are told apart by their exact values, ordered so that results read
+# naturally, and shown with enough digits to tell them apart; a message names
+# the argument, shows the value given and says where in `data` it is (see
+# unit_coder_place()).
 
 # The sorted distinct labels and, for each element of `labels`, its position
 # among them. Numbers sort numerically, strings as sort() does, and a factor
@@ -85,8 +87,8 @@ blank_is_empty <- function(empty) {
 
 # Strings that are not valid in their encoding, such as Latin-1 bytes read
 # as UTF-8, cannot be compared or split: they are an error that names where
-# the first is (`locate(i)`) rather than labels silently lost.
-check_text <- function(x, locate) {
+# the first is (`place(i)`) rather than labels silently lost.
+check_text <- function(x, place) {
   text <- if (is.factor(x)) levels(x) else x
   if (!is.character(text)) return(invisible())
   invalid <- which(!validEnc(text))
@@ -99,9 +101,65 @@ check_text <- function(x, locate) {
               "first %s. Read the file with its encoding, for instance",
               "read.csv(file, fileEncoding = \"latin1\"), or convert the labels with iconv()."),
         length(invalid), if (length(invalid) == 1L) "" else "s",
-        if (length(invalid) == 1L) "is" else "are", session_encoding(), locate(at))
+        if (length(invalid) == 1L) "is" else "are", session_encoding(), place(at))
 }
 
 session_encoding <- function() {
   if (l10n_info()$`UTF-8`) "UTF-8" else "native"
+}
+
+# Signals an error whose message is built with sprintf(), without the call of
+# the internal helper that detected it.
+abort <- function(format, ...) {
+  stop(sprintf(format, ...), call. = FALSE)
+}
+
+# A short, quoted rendering of a user value for error messages. A value
+# that is not a vector of labels is named by its class, and an empty vector
+# as R prints it, so that no message ends in "not ".
+show_value <- function(x) {
+  if (is.null(x)) return("NULL")
+  if (!is.atomic(x)) {
+    return(sprintf("an object of class %s", quote_all(class(x))))
+  }
+  if (!length(x)) return(deparse(x))
+  shown <- if (is.character(x) || is.factor(x)) sprintf("'%s'", x) else format(x, trim = TRUE)
+  if (length(shown) > 5L) shown <- c(shown[1:5], "...")
+  paste(shown, collapse = ", ")
+}
+
+# Quotes each element, for lists of names in messages.
+quote_all <- function(x) {
+  paste(sprintf("'%s'", x), collapse = ", ")
+}
+
+# One label quoted as messages show it, or NA.
+show_label <- function(label) {
+  if (is.na(label)) "NA" else sprintf("'%s'", label_text(label))
+}
+
+# The place of a bad row or cell, as every message names it: "unit 'u1',
+# coder 'ann'", after "row 3: " where the data frame row is known. Each reader
+# of the data passes a function `place(i)` that names the place of its i-th
+# record or cell; first_place() adds it to a message about the first of many.
+unit_coder_place <- function(unit, coder, row = NULL) {
+  place <- sprintf("unit '%s', coder '%s'", label_text(unit), label_text(coder))
+  if (is.null(row)) place else sprintf("row %d: %s", row, place)
+}
+
+# The place of record i of flat_study()'s records.
+record_place <- function(records, i) {
+  unit_coder_place(records$units[records$unit[i]], records$coders[records$coder[i]],
+                   records$row[i])
+}
+
+# " (first at <place>)", or "" without a `place` function.
+first_place <- function(place, i) {
+  if (is.null(place)) "" else paste0(" (first at ", place(i), ")")
+}
+
+# At most a few labels, quoted, for a warning.
+few_labels <- function(labels, most = 4L) {
+  shown <- quote_all(label_text(utils::head(labels, most)))
+  if (length(labels) > most) paste0(shown, " and ", length(labels) - most, " more") else shown
 }

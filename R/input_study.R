@@ -47,7 +47,7 @@ reliability_data <- function(data, metric, unit = "unit", coder = "coder",
 # the form has none) and `row` (the data frame row of each record; NULL for
 # tables).
 flat_study <- function(records, metric, levels, empty) {
-  locate <- function(i) record_place(records, i)
+  place <- function(i) record_place(records, i)
   # Each distinct category is looked at once: whether it is an empty label,
   # and its value.
   category <- records$category
@@ -63,7 +63,7 @@ flat_study <- function(records, metric, levels, empty) {
   named <- which(!empty_label & !is.na(distinct))
   scale <- category_scale(without_empty_labels(distinct[named], empty), metric,
                           without_empty_labels(levels, empty),
-                          function(i) locate(first_seen[named[i]]))
+                          function(i) place(first_seen[named[i]]))
   value_of <- integer(length(distinct))
   value_of[named] <- scale$index
   marker <- empty_label[code]
@@ -98,23 +98,13 @@ flat_study <- function(records, metric, levels, empty) {
   if (length(conflict)) {
     at <- record[conflict[1]]
     abort("%s has both the empty set (%s) and categories; give one or the other",
-          locate(at), show_label(category[at]))
+          place(at), show_label(category[at]))
   }
   starts <- record[first]
   list(units = records$units, coders = records$coders,
        levels = scale$levels, values = scale$values,
        set_unit = records$unit[starts], set_coder = records$coder[starts],
        set_size = set_size, value = value[in_set])
-}
-
-record_place <- function(records, i) {
-  place <- sprintf("unit '%s', coder '%s'", label_text(records$units[records$unit[i]]),
-                   label_text(records$coders[records$coder[i]]))
-  if (is.null(records$row)) place else sprintf("row %d: %s", records$row[i], place)
-}
-
-show_label <- function(label) {
-  if (is.na(label)) "NA" else sprintf("'%s'", label_text(label))
 }
 
 # Rows of a long data frame that repeat a unit, coder and category are an

@@ -6,10 +6,10 @@ numeric_metrics <- c("interval", "ratio")
 # Returns `levels` (the categories in value order), `values` (the number of
 # each value: the category itself for interval and ratio, its position
 # otherwise) and `index` (the value of each element of `categories`, NA where
-# the category is NA). `locate(i)` describes where the i-th category was found.
-category_scale <- function(categories, metric, levels = NULL, locate = NULL) {
+# the category is NA). `place(i)` describes where the i-th category was found.
+category_scale <- function(categories, metric, levels = NULL, place = NULL) {
   levels <- if (is.null(levels)) {
-    observed_levels(categories, metric, locate)
+    observed_levels(categories, metric, place)
   } else {
     checked_levels(levels, metric)
   }
@@ -24,7 +24,7 @@ category_scale <- function(categories, metric, levels = NULL, locate = NULL) {
   # Categories are matched to the levels exactly: numbers by value, so that
   # 0.1 + 0.2 does not match the level "0.3", other categories as text.
   index <- if (is.numeric(levels)) {
-    match(numbers_of(categories, "`levels` are numbers", locate), levels)
+    match(numbers_of(categories, "`levels` are numbers", place), levels)
   } else if (is.numeric(categories) && !is.factor(categories)) {
     match(categories, suppressWarnings(as.numeric(levels)), incomparables = NA)
   } else {
@@ -34,7 +34,7 @@ category_scale <- function(categories, metric, levels = NULL, locate = NULL) {
   if (length(unknown)) {
     missing_labels <- unique(label_text(categories[unknown]))
     abort("%s %s not among `levels`%s", show_value(missing_labels),
-          if (length(missing_labels) == 1L) "is" else "are", place_of(locate, unknown[1]))
+          if (length(missing_labels) == 1L) "is" else "are", first_place(place, unknown[1]))
   }
   values <- if (numeric_metric) {
     scale <- value_scale(levels)
@@ -49,7 +49,7 @@ category_scale <- function(categories, metric, levels = NULL, locate = NULL) {
 
 # The categories in value order when the user gives no `levels`: a factor's
 # levels, sorted numbers, or (nominal only) sorted strings.
-observed_levels <- function(categories, metric, locate) {
+observed_levels <- function(categories, metric, place) {
   if (is.factor(categories)) {
     if (metric == "ordinal" && !is.ordered(categories)) abort(ordinal_order_needed)
     return(checked_levels(levels(categories), metric))
@@ -59,7 +59,7 @@ observed_levels <- function(categories, metric, locate) {
     return(numbers_first(unique(as.character(present))))
   }
   requirement <- if (metric == "ordinal") ordinal_order_needed else numbers_needed(metric)
-  numbers <- numbers_of(categories, requirement, locate)
+  numbers <- numbers_of(categories, requirement, place)
   sort(unique(numbers[!is.na(numbers)]))
 }
 
@@ -86,7 +86,7 @@ numbers_needed <- function(metric) {
 
 # The number each category stands for; a category that is not a number is an
 # error that states the `requirement` it breaks.
-numbers_of <- function(categories, requirement, locate = NULL) {
+numbers_of <- function(categories, requirement, place = NULL) {
   numbers <- if (is.numeric(categories)) {
     as.numeric(categories)
   } else {
@@ -95,7 +95,7 @@ numbers_of <- function(categories, requirement, locate = NULL) {
   bad <- which(!is.na(categories) & is.na(numbers))
   if (length(bad)) {
     abort("%s; not a number: %s%s", requirement,
-          show_value(unique(as.character(categories[bad]))), place_of(locate, bad[1]))
+          show_value(unique(as.character(categories[bad]))), first_place(place, bad[1]))
   }
   numbers
 }
@@ -103,8 +103,4 @@ numbers_of <- function(categories, requirement, locate = NULL) {
 # Sorts labels that are numbers by their value, ahead of the other labels.
 numbers_first <- function(labels) {
   labels[order(suppressWarnings(as.numeric(labels)), labels)]
-}
-
-place_of <- function(locate, i) {
-  if (is.null(locate)) "" else paste0(" (first at ", locate(i), ")")
 }
