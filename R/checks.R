@@ -270,3 +270,55 @@ check_unique_columns <- function(data, columns) {
           sum(names(data) == repeated[1]), repeated[1])
   }
 }
+
+# Stops at the first argument that is not what the expected disagreement is
+# defined for, naming it, so that both methods only ever see valid input.
+# `given` holds the metric parameters as passed (NULL where derived).
+check_disagreement_arguments <- function(n_values, c_sizes, k_sizes, frequencies,
+                                         c_size_weights, k_size_weights, metric, values,
+                                         frequency_offset, given) {
+  # n_values first: the default `values` are built from it.
+  check_count(n_values, "n_values")
+  check_count(frequency_offset, "frequency_offset")
+  check_numeric(list(c_sizes = c_sizes, k_sizes = k_sizes, frequencies = frequencies,
+                     c_size_weights = c_size_weights, k_size_weights = k_size_weights,
+                     values = values))
+  check_counts(c_sizes, "c_sizes")
+  check_counts(k_sizes, "k_sizes")
+  per_pair <- lengths(list(c_sizes, k_sizes, c_size_weights, k_size_weights))
+  if (any(per_pair != per_pair[1])) {
+    abort(paste("`c_sizes`, `k_sizes`, `c_size_weights` and `k_size_weights` need one entry",
+                "per size pair each, not %s entries"), paste(per_pair, collapse = ", "))
+  }
+  check_not_negative(frequencies, "frequencies")
+  check_not_negative(c_size_weights, "c_size_weights")
+  check_not_negative(k_size_weights, "k_size_weights")
+  needed <- frequency_offset + n_values
+  if (length(frequencies) < needed) {
+    abort("`frequencies` has %d entries; %d values with `frequency_offset` %d need %s",
+          length(frequencies), n_values, frequency_offset, format(needed))
+  }
+  if (length(values) != n_values) {
+    abort("`values` has %d entries for %d values; give one per value", length(values), n_values)
+  }
+  for (name in names(given)) check_number_or_null(given[[name]], name)
+  if (metric %in% numeric_metrics && !all(is.finite(values))) {
+    abort("the %s metric needs finite `values`, not %s", metric,
+          show_value(values[!is.finite(values)]))
+  }
+  if (metric == "ratio" && any(values < 0)) {
+    abort("the ratio metric needs `values` >= 0, not %s", show_value(values[values < 0]))
+  }
+}
+
+# The interval differences divide by interval_max - interval_min, which must
+# be above 0 once two values are in use (weight frequency above 0): with one
+# value or none no difference is ever weighted.
+check_interval_range <- function(metric, parameters, weight_frequencies) {
+  if (metric != "interval" || sum(weight_frequencies > 0) < 2L) return(invisible())
+  if (!isTRUE(parameters$interval_max > parameters$interval_min)) {
+    abort(paste("`interval_max` must be above `interval_min` when two or more values are in",
+                "use, not %s and %s"),
+          show_value(parameters$interval_max), show_value(parameters$interval_min))
+  }
+}
