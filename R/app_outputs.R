@@ -29,8 +29,11 @@ app_outputs <- function(input, output, source, result, code) {
   output$group_choice <- shiny::renderUI({
     if (!grouped()) return(NULL)
     groups <- names(study_fit()$fits)
-    shiny::selectInput("group", "Group shown in the tabs", choices = groups, width = "24em",
-                       selected = shown_fit(study_fit(), shiny::isolate(input$group))$group)
+    shiny::div(class = "d-flex align-items-start gap-2",
+               shiny::tags$label(`for` = "group", class = "pt-2", "Group shown in the tabs:"),
+               shiny::selectInput("group", NULL, choices = groups, width = "20em",
+                                  selected = shown_fit(study_fit(),
+                                                       shiny::isolate(input$group))$group))
   })
   output$groups_table <- shiny::renderTable(groups_table(study_fit()), na = "")
   output$groups_csv <- shiny::downloadHandler(
@@ -67,12 +70,22 @@ app_outputs <- function(input, output, source, result, code) {
   output$alpha_title <- shiny::renderText({
     if (grouped()) paste("Alpha of the group", chosen()$group) else "Alpha"
   })
-  output$alpha_value <- shiny::renderText(decimals(fit()$alpha, 3))
-  output$disagreements <- shiny::renderText(
+  # A group without a fit says why once, in place of the reading.
+  fitted <- shiny::reactive(!is.null(chosen()$fit))
+  output$alpha_value <- shiny::renderText(if (fitted()) decimals(fit()$alpha, 3) else "none")
+  output$disagreements <- shiny::renderText({
+    shiny::req(fitted())
     sprintf("Observed disagreement %s, expected %s (%s metric)", decimals(fit()$observed, 3),
-            decimals(fit()$expected, 3), fit()$metric))
-  output$interval <- shiny::renderText(interval_text(fit()))
-  output$reading <- shiny::renderText(reading_sentence(fit()))
+            decimals(fit()$expected, 3), fit()$metric)
+  })
+  output$interval <- shiny::renderText({
+    shiny::req(fitted())
+    interval_text(fit())
+  })
+  output$reading <- shiny::renderText({
+    if (!fitted()) return(sprintf("The group %s has no alpha: %s", chosen()$group, chosen()$note))
+    reading_sentence(fit())
+  })
 
   for (name in names(tables)) {
     local({

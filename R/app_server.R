@@ -47,7 +47,7 @@ app_server <- function(input, output, session) {
       choices$wide_unit
     })
     shiny::updateSelectizeInput(session, "by", choices = available,
-                                selected = intersect(shiny::isolate(choices$by), available))
+                                selected = intersect(choices$by, available))
   })
   shiny::observeEvent(choices$by, {
     if (identical(choices$form, "wide") && any(choices$by %in% choices$coders)) {
@@ -83,7 +83,12 @@ app_server <- function(input, output, session) {
   })
   code <- shiny::reactive({
     shiny::req(source()$code)
-    study_code(source()$code, study(), bootstrap())
+    # The group shown, when the fit has groups and it has a fit of its own;
+    # the code summarises it.
+    fit <- result()$fit
+    shown <- if (inherits(fit, "set_alpha_by")) shown_fit(fit, input$group)
+    group <- if (!is.null(shown$fit)) shown$group
+    study_code(source()$code, study(), bootstrap(), group)
   })
 
   shiny::observeEvent(input$apply_levels, {

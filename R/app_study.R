@@ -122,8 +122,9 @@ fit_study <- function(data, study, bootstrap) {
   list(fit = fit, warning = warnings)
 }
 
-# The R code that reads the data and computes what the page shows.
-study_code <- function(read_code, study, bootstrap) {
+# The R code that reads the data and computes what the page shows; with
+# groups, `group` is the one whose fit the page shows.
+study_code <- function(read_code, study, bootstrap, group = NULL) {
   lines <- c("library(tessary)", paste("data <-", read_code))
   if (!is.null(study$select)) lines <- c(lines, sprintf("data <- data[%s]",
                                                         value_code(study$select)))
@@ -132,7 +133,12 @@ study_code <- function(read_code, study, bootstrap) {
                                                            bootstrap_arguments(bootstrap)))),
              # With groups, the fit prints as their table and plots as a
              # forest plot; the diagnostics stack the groups' tables.
-             if (is.null(study$arguments$by)) "summary(fit)" else c("fit", "plot(fit)"),
+             if (is.null(study$arguments$by)) {
+               "summary(fit)"
+             } else {
+               c("fit", "plot(fit)",
+                 if (!is.null(group)) sprintf("summary(fit[[%s]])", value_code(group)))
+             },
              "category_agreement(fit)",
              "coder_agreement(fit)",
              "coder_agreement(fit, pairs = TRUE)",
