@@ -40,7 +40,9 @@ app_outputs <- function(input, output, source, result, code) {
     filename = "groups.csv",
     content = function(file) utils::write.csv(as.data.frame(study_fit()), file,
                                               row.names = FALSE))
-  output$groups_plot <- shiny::renderPlot(draw_groups(study_fit()))
+  # A line per group with a margin for the titles and the axis.
+  output$groups_plot <- shiny::renderPlot(draw_groups(study_fit()),
+                                          height = function() 150 + 30 * length(study_fit()$fits))
   output$groups_png <- shiny::downloadHandler(
     filename = "groups.png",
     content = function(file) {
@@ -158,8 +160,9 @@ groups_table <- function(study_fit) {
   shown$metric <- table$metric
   shown$alpha <- ifelse(is.na(table$alpha), "", decimals(table$alpha, 3))
   shown$interval <- ifelse(is.na(table$conf.low), "",
+                           # Non-breaking spaces keep an interval on one line.
                            paste(decimals(table$conf.low, 3), "to",
-                                 decimals(table$conf.high, 3)))
+                                 decimals(table$conf.high, 3), sep = "\u00a0"))
   shown$units <- table$units
   shown$coders <- table$coders
   shown$`pairable sets` <- table$pairable.sets

@@ -12,11 +12,8 @@ app_ui <- function() {
     title = "tessary: agreement on sets of categories",
     id = "tabs",
     theme = bslib::bs_theme(version = 5),
-    header = shiny::tagList(
-      # The notes of the groups' table read as lines, not as a narrow column.
-      shiny::tags$style(".groups-table td:last-child { min-width: 18em; }"),
-      shiny::div(class = "px-4 pt-3", shiny::uiOutput("message"),
-                 shiny::uiOutput("group_choice"))),
+    header = shiny::div(class = "px-4 pt-3", shiny::uiOutput("message"),
+                        shiny::uiOutput("group_choice")),
     tab("Data", data_tab()),
     tab("Agreement", agreement_tab()),
     tab("Categories", categories_tab()),
@@ -81,17 +78,18 @@ agreement_tab <- function() {
     alpha_row())
 }
 
-# The groups side by side: their table and the forest plot of their alphas.
+# The groups one above the other: their table, and the forest plot of their
+# alphas across the page, as tall as the groups need.
 groups_row <- function() {
   shiny::fluidRow(
-    shiny::column(8, bslib::card(
+    shiny::column(12, bslib::card(
       bslib::card_header("Alpha of each group (one metric for all)"),
-      bslib::card_body(shiny::div(class = "small groups-table",
-                                  shiny::tableOutput("groups_table")),
+      bslib::card_body(shiny::div(class = "small", shiny::tableOutput("groups_table")),
                        download_row("groups_csv")))),
-    shiny::column(4, bslib::card(
-      bslib::card_body(shiny::plotOutput("groups_plot", height = "320px"),
-                       shiny::downloadButton("groups_png", "PNG", class = "btn-sm")))))
+    shiny::column(12, bslib::card(
+      bslib::card_body(shiny::plotOutput("groups_plot", height = "auto"),
+                       shiny::div(shiny::downloadButton("groups_png", "PNG",
+                                                        class = "btn-sm"))))))
 }
 
 alpha_row <- function() {
