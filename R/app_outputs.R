@@ -73,19 +73,21 @@ app_outputs <- function(input, output, source, result, code) {
     if (grouped()) paste("Alpha of the group", chosen()$group) else "Alpha"
   })
   # A group without a fit says why once, in place of the reading.
-  fitted <- shiny::reactive(!is.null(chosen()$fit))
-  output$alpha_value <- shiny::renderText(if (fitted()) decimals(fit()$alpha, 3) else "none")
+  has_fit <- shiny::reactive(!is.null(chosen()$fit))
+  output$alpha_value <- shiny::renderText(if (has_fit()) decimals(fit()$alpha, 3) else "none")
   output$disagreements <- shiny::renderText({
-    shiny::req(fitted())
+    shiny::req(has_fit())
     sprintf("Observed disagreement %s, expected %s (%s metric)", decimals(fit()$observed, 3),
             decimals(fit()$expected, 3), fit()$metric)
   })
   output$interval <- shiny::renderText({
-    shiny::req(fitted())
+    shiny::req(has_fit())
     interval_text(fit())
   })
   output$reading <- shiny::renderText({
-    if (!fitted()) return(sprintf("The group %s has no alpha: %s", chosen()$group, chosen()$note))
+    if (!has_fit()) {
+      return(sprintf("The group %s has no alpha: %s", chosen()$group, chosen()$note))
+    }
     reading_sentence(fit())
   })
 
