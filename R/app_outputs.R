@@ -1,11 +1,55 @@
 # What the agreement app shows and lets the user download. Every number comes
 # from the package's functions on the fit; the app only formats them. Tables
-# show all their columns, whatever the functions return.
+# show all their columns, whatever the functions return. When the rows are
+# split into groups, the Agreement tab shows the table and forest plot of
+# the groups, and every other output the fit of the group chosen.
 
 app_outputs <- function(input, output, source, result, code) {
+  # The fit of the study: one "set_alpha" fit, or with groups the
+  # "set_alpha_by" object.
+  study_fit <- shiny::reactive(shiny::req(result()$fit))
+  grouped <- shiny::reactive(inherits(result()$fit, "set_alpha_by"))
+  chosen <- shiny::reactive(shown_fit(study_fit(), input$group))
+  # The fit the tabs show; a group that could not be fitted shows why.
   fit <- shiny::reactive({
-    shiny::req(result()$fit)
+    chosen <- chosen()
+    if (is.null(chosen$fit)) {
+      shiny::validate(sprintf("The group %s has no alpha: %s", chosen$group, chosen$note))
+    }
+    chosen$fit
   })
+  # Downloads of a group's tables and plots carry its name.
+  file_name <- function(stem, extension) {
+    group <- chosen()$group
+    if (!is.null(group)) stem <- paste(stem, gsub("[^[:alnum:]_.-]+", "-", group), sep = "-")
+    paste0(stem, ".", extension)
+  }
+
+  output$grouped <- shiny::reactive(grouped())
+  output$group_choice <- shiny::renderUI({
+    if (!grouped()) return(NULL)
+    groups <- names(study_fit()$fits)
+    shiny::div(class = "d-flex align-items-start gap-2",
+               shiny::tags$label(`for` = "group", class = "pt-2", "Group shown in the tabs:"),
+               shiny::selectInput("group", NULL, choices = groups, width = "20em",
+                                  selected = shown_fit(study_fit(),
+                                                       shiny::isolate(input$group))$group))
+  })
+  output$groups_table <- shiny::renderTable(groups_table(study_fit()), na = "")
+  output$groups_csv <- shiny::downloadHandler(
+    filename = "groups.csv",
+    content = function(file) utils::write.csv(as.data.frame(study_fit()), file,
+                                              row.names = FALSE))
+  # A line per group with a margin for the titles and the axis.
+  output$groups_plot <- shiny::renderPlot(draw_groups(study_fit()),
+                                          height = function() 150 + 30 * length(study_fit()$fits))
+  output$groups_png <- shiny::downloadHandler(
+    filename = "groups.png",
+    content = function(file) {
+      grDevices::png(file, width = 1600, height = 1200, res = 200)
+      on.exit(grDevices::dev.off())
+      draw_groups(study_fit())
+    })
   tables <- list(
     categories = shiny::reactive(category_agreement(fit())),
     coders = shiny::reactive(coder_agreement(fit())),
@@ -16,28 +60,50 @@ app_outputs <- function(input, output, source, result, code) {
 
   output$preview <- shiny::renderTable(utils::head(shiny::req(source()$data), 8L),
                                        na = "NA")
-  output$counts <- shiny::renderText(study_counts(fit()))
+  output$counts <- shiny::renderText({
+    counts <- study_counts(fit())
+    if (grouped()) {
+      counts <- sprintf("%d groups; the group %s: %s", length(study_fit()$fits),
+                        chosen()$group, counts)
+    }
+    counts
+  })
 
-  output$alpha_value <- shiny::renderText(decimals(fit()$alpha, 3))
-  output$disagreements <- shiny::renderText(
+  output$alpha_title <- shiny::renderText({
+    if (grouped()) paste("Alpha of the group", chosen()$group) else "Alpha"
+  })
+  # A group without a fit says why once, in place of the reading.
+  has_fit <- shiny::reactive(!is.null(chosen()$fit))
+  output$alpha_value <- shiny::renderText(if (has_fit()) decimals(fit()$alpha, 3) else "none")
+  output$disagreements <- shiny::renderText({
+    shiny::req(has_fit())
     sprintf("Observed disagreement %s, expected %s (%s metric)", decimals(fit()$observed, 3),
-            decimals(fit()$expected, 3), fit()$metric))
-  output$interval <- shiny::renderText(interval_text(fit()))
-  output$reading <- shiny::renderText(reading_sentence(fit()))
+            decimals(fit()$expected, 3), fit()$metric)
+  })
+  output$interval <- shiny::renderText({
+    shiny::req(has_fit())
+    interval_text(fit())
+  })
+  output$reading <- shiny::renderText({
+    if (!has_fit()) {
+      return(sprintf("The group %s has no alpha: %s", chosen()$group, chosen()$note))
+    }
+    reading_sentence(fit())
+  })
 
   for (name in names(tables)) {
     local({
       table <- tables[[name]]
       shortened <- name == "units"
       labelled_rows <- name == "coincidences"
-      file_name <- paste0(gsub("_", "-", name), ".csv")
+      stem <- gsub("_", "-", name)
       output[[paste0(name, "_table")]] <- shiny::renderTable({
         shown <- table()
         if (shortened) shown <- utils::head(shown, rows_shown(input$units_shown))
         shown
       }, digits = 3, na = "", rownames = labelled_rows)
       output[[paste0(name, "_csv")]] <- shiny::downloadHandler(
-        filename = file_name,
+        filename = function() file_name(stem, "csv"),
         content = function(file) utils::write.csv(table(), file, row.names = labelled_rows))
     })
   }
@@ -46,10 +112,9 @@ app_outputs <- function(input, output, source, result, code) {
   for (name in names(plots)) {
     local({
       type <- plots[[name]]
-      file_name <- paste0(type, ".png")
       output[[paste0(name, "_plot")]] <- shiny::renderPlot(draw_fit(fit(), type))
       output[[paste0(name, "_png")]] <- shiny::downloadHandler(
-        filename = file_name,
+        filename = function() file_name(type, "png"),
         content = function(file) {
           grDevices::png(file, width = 1600, height = 1200, res = 200)
           on.exit(grDevices::dev.off())
@@ -61,14 +126,54 @@ app_outputs <- function(input, output, source, result, code) {
   output$code <- shiny::renderText(code())
   # The coefficient and the code are worked out whichever tab is open, so
   # that they are ready (and can be read by tests) at once.
-  for (id in c("alpha_value", "interval", "code")) {
+  for (id in c("alpha_value", "interval", "code", "grouped")) {
     shiny::outputOptions(output, id, suspendWhenHidden = FALSE)
   }
   output$report <- shiny::downloadHandler(
     filename = "agreement-report.html",
     content = function(file) {
-      render_report(fit(), code(), source()$name, file)
+      chosen <- chosen()
+      render_report(chosen$fit, code(), source()$name, file,
+                    groups = if (grouped()) study_fit(), group = chosen$group, note = chosen$note)
     })
+}
+
+# The fit that the tabs show, of the study or of the group `asked` (the first
+# group with a fit when `asked` is none of them): `fit` (NULL for a group
+# that could not be fitted), `group` (NULL without groups) and `note`, why
+# the group has no fit.
+shown_fit <- function(study_fit, asked) {
+  if (!inherits(study_fit, "set_alpha_by")) return(list(fit = study_fit))
+  groups <- names(study_fit$fits)
+  group <- if (length(asked) == 1L && asked %in% groups) {
+    asked
+  } else {
+    groups[!vapply(study_fit$fits, is.null, NA)][1L]
+  }
+  list(fit = study_fit[[group]], group = group, note = study_fit$notes[match(group, groups)])
+}
+
+# The table of the groups as the page shows it: the group columns, metric,
+# alpha, interval, units, coders, pairable sets and the note of a group
+# without alpha, from as.data.frame() of the fit.
+groups_table <- function(study_fit) {
+  table <- as.data.frame(study_fit)
+  shown <- data.frame(lapply(table[names(study_fit$groups)], label_text), check.names = FALSE)
+  shown$metric <- table$metric
+  shown$alpha <- ifelse(is.na(table$alpha), "", decimals(table$alpha, 3))
+  shown$interval <- ifelse(is.na(table$conf.low), "",
+                           # Non-breaking spaces keep an interval on one line.
+                           paste(decimals(table$conf.low, 3), "to",
+                                 decimals(table$conf.high, 3), sep = "\u00a0"))
+  shown$units <- table$units
+  shown$coders <- table$coders
+  shown$`pairable sets` <- table$pairable.sets
+  shown$note <- table$note
+  shown
+}
+
+draw_groups <- function(study_fit) {
+  tryCatch(plot(study_fit), error = function(e) shiny::validate(conditionMessage(e)))
 }
 
 # The number of rows the user asked to see, 20 while the box is blank.

@@ -2,9 +2,13 @@
 # rmarkdown from the template inst/app/report.Rmd, with the results of the
 # page and the R code that reproduces them.
 
-# Renders the report of `fit` into `file`. The template is copied into a
+# Renders the report of `fit` into `file`. With groups, `groups` is the
+# "set_alpha_by" fit, whose table and forest plot the report shows, and `fit`
+# that of the group `group`, NULL for a group without a fit, for which
+# `note` says why. The template is copied into a
 # fresh temporary directory, so that concurrent downloads do not share files.
-render_report <- function(fit, code, source_name, file) {
+render_report <- function(fit, code, source_name, file, groups = NULL, group = NULL,
+                          note = NULL) {
   if (!requireNamespace("rmarkdown", quietly = TRUE)) {
     abort("the report needs the package rmarkdown: install it with install.packages(\"rmarkdown\")")
   }
@@ -16,9 +20,11 @@ render_report <- function(fit, code, source_name, file) {
   output <- rmarkdown::render(
     input, output_dir = directory, intermediates_dir = directory,
     knit_root_dir = directory, quiet = TRUE, envir = new.env(parent = globalenv()),
-    params = list(fit = fit, code = code, source = source_name,
-                  reading = reading_sentence(fit), counts = study_counts(fit),
-                  interval = interval_text(fit)))
+    params = c(list(fit = fit, code = code, source = source_name, groups = groups,
+                    groups_table = if (!is.null(groups)) groups_table(groups), group = group,
+                    note = note),
+               if (!is.null(fit)) list(reading = reading_sentence(fit), counts = study_counts(fit),
+                                       interval = interval_text(fit))))
   file.copy(output, file, overwrite = TRUE)
   invisible(file)
 }

@@ -26,7 +26,7 @@ app_server <- function(input, output, session) {
 
   # Every change of a control goes into the choices. The controls that the
   # server sets echo the same value back, which changes nothing.
-  for (id in c("form", "unit", "coder", "value", "wide_unit", "coders", "sep", "empty",
+  for (id in c("form", "unit", "coder", "value", "wide_unit", "coders", "by", "sep", "empty",
                "metric")) {
     local({
       control <- id
@@ -35,6 +35,26 @@ app_server <- function(input, output, session) {
       }, ignoreInit = TRUE, ignoreNULL = FALSE)
     })
   }
+  # The rows can be split by any column that the form does not use for the
+  # units, coders or categories; a column chosen to split the wide form's
+  # rows stops being a coder's.
+  shiny::observe({
+    columns <- names(shiny::req(source()$data))
+    shiny::req(choices$form)
+    available <- setdiff(columns, if (identical(choices$form, "long")) {
+      c(choices$unit, choices$coder, choices$value)
+    } else {
+      choices$wide_unit
+    })
+    shiny::updateSelectizeInput(session, "by", choices = available,
+                                selected = intersect(choices$by, available))
+  })
+  shiny::observeEvent(choices$by, {
+    if (identical(choices$form, "wide") && any(choices$by %in% choices$coders)) {
+      shiny::updateSelectizeInput(session, "coders",
+                                  selected = setdiff(choices$coders, choices$by))
+    }
+  })
   shiny::observeEvent(input$reset_levels, choices$levels <- NULL)
   shiny::observeEvent(input$run_boot, {
     seed <- input$seed
@@ -63,7 +83,12 @@ app_server <- function(input, output, session) {
   })
   code <- shiny::reactive({
     shiny::req(source()$code)
-    study_code(source()$code, study(), bootstrap())
+    # The group shown, when the fit has groups and it has a fit of its own;
+    # the code summarises it.
+    fit <- result()$fit
+    shown <- if (inherits(fit, "set_alpha_by")) shown_fit(fit, input$group)
+    group <- if (!is.null(shown$fit)) shown$group
+    study_code(source()$code, study(), bootstrap(), group)
   })
 
   shiny::observeEvent(input$apply_levels, {
@@ -97,7 +122,7 @@ show_guess <- function(session, choices, guess, columns) {
   long[is.na(long)] <- fallback[is.na(long)]
   wide_unit <- if (is.na(guess$unit)) "" else guess$unit
   guessed <- c(long, list(form = guess$form, wide_unit = wide_unit,
-                          coders = setdiff(columns, wide_unit),
+                          coders = setdiff(columns, wide_unit), by = character(),
                           empty = paste(guess$empty, collapse = ", ")))
   for (id in names(guessed)) choices[[id]] <- guessed[[id]]
   if (is.null(choices$metric)) choices$metric <- "nominal"

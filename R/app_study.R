@@ -11,19 +11,22 @@
 #   sep        the separator of categories in a cell, "" to keep cells whole;
 #   empty      the empty-set labels, separated by commas;
 #   metric     the metric;
-#   levels     NULL, or the categories in the order the user set.
+#   levels     NULL, or the categories in the order the user set;
+#   by         the columns that split the rows into groups, none for one fit.
 # Returns `select` (the columns the wide form keeps, NULL for all) and
 # `arguments`, the arguments of set_alpha() that differ from its defaults.
 study_arguments <- function(choices, data) {
   arguments <- list(metric = choices$metric)
   select <- NULL
+  by <- groups_by(choices)
   if (identical(choices$form, "long")) {
     columns <- c(unit = choices$unit, coder = choices$coder, value = choices$value)
     columns <- columns[columns != names(columns)]
     arguments <- c(arguments, as.list(columns))
   } else {
     unit <- if (nzchar(choices$wide_unit)) choices$wide_unit
-    kept <- c(unit, choices$coders)
+    # A column that splits the rows is not a coder's.
+    kept <- c(unit, by, setdiff(choices$coders, by))
     if (!identical(kept, names(data))) select <- kept
     if (!is.null(unit) && unit != "unit") arguments$unit <- unit
     arguments$coders_in <- "columns"
@@ -33,7 +36,19 @@ study_arguments <- function(choices, data) {
   empty <- split_labels(choices$empty)
   if (length(empty)) arguments$empty <- empty
   if (length(choices$levels)) arguments$levels <- choices$levels
+  if (length(by)) arguments$by <- by
   list(select = select, arguments = arguments)
+}
+
+# The columns that split the rows into groups: those of the "Split by"
+# control that the form does not use for the units, coders or categories.
+groups_by <- function(choices) {
+  used <- if (identical(choices$form, "long")) {
+    c(choices$unit, choices$coder, choices$value)
+  } else {
+    choices$wide_unit
+  }
+  setdiff(choices$by, used)
 }
 
 # The categories of the study that `study` reads from `data`, in their
@@ -42,6 +57,18 @@ study_arguments <- function(choices, data) {
 study_categories <- function(data, study) {
   if (!is.null(study$select)) data <- data[study$select]
   arguments <- study$arguments
+  by <- arguments$by
+  if (length(by)) {
+    # The groups are read as one study, in which the units of different
+    # groups are told apart: its categories are those of all groups, in the
+    # one order that then serves every group.
+    unit <- if (is.null(arguments$unit)) "unit" else arguments$unit
+    if (unit %in% names(data)) {
+      data[[unit]] <- paste(do.call(paste, c(data[by], sep = "\r")), data[[unit]], sep = "\n")
+    }
+    data <- data[setdiff(names(data), by)]
+    arguments$by <- NULL
+  }
   arguments$metric <- "nominal"
   arguments$levels <- NULL
   tryCatch(do.call(reliability_data, c(list(data), arguments))$levels,
@@ -95,15 +122,23 @@ fit_study <- function(data, study, bootstrap) {
   list(fit = fit, warning = warnings)
 }
 
-# The R code that reads the data and computes what the page shows.
-study_code <- function(read_code, study, bootstrap) {
+# The R code that reads the data and computes what the page shows; with
+# groups, `group` is the one whose fit the page shows.
+study_code <- function(read_code, study, bootstrap, group = NULL) {
   lines <- c("library(tessary)", paste("data <-", read_code))
   if (!is.null(study$select)) lines <- c(lines, sprintf("data <- data[%s]",
                                                         value_code(study$select)))
   lines <- c(lines,
              sprintf("fit <- %s", call_code("set_alpha", c(list(quote(data)), study$arguments,
                                                            bootstrap_arguments(bootstrap)))),
-             "summary(fit)",
+             # With groups, the fit prints as their table and plots as a
+             # forest plot; the diagnostics stack the groups' tables.
+             if (is.null(study$arguments$by)) {
+               "summary(fit)"
+             } else {
+               c("fit", "plot(fit)",
+                 if (!is.null(group)) sprintf("summary(fit[[%s]])", value_code(group)))
+             },
              "category_agreement(fit)",
              "coder_agreement(fit)",
              "coder_agreement(fit, pairs = TRUE)",

@@ -1,7 +1,8 @@
 # The page of the agreement app: the data and how to read them, the
 # coefficient, where the coders disagree, and the way out (downloads, the
 # report and the R code). A message line above every tab tells what went
-# wrong with the input.
+# wrong with the input; when the rows are split into groups, a group
+# selector there chooses the group that the tabs show.
 
 # The upload limit of the app, in megabytes; the page states it.
 upload_limit_mb <- 200
@@ -11,7 +12,8 @@ app_ui <- function() {
     title = "tessary: agreement on sets of categories",
     id = "tabs",
     theme = bslib::bs_theme(version = 5),
-    header = shiny::div(class = "px-4 pt-3", shiny::uiOutput("message")),
+    header = shiny::div(class = "px-4 pt-3", shiny::uiOutput("message"),
+                        shiny::uiOutput("group_choice")),
     tab("Data", data_tab()),
     tab("Agreement", agreement_tab()),
     tab("Categories", categories_tab()),
@@ -51,6 +53,8 @@ data_tab <- function() {
                                 multiple = TRUE),
           shiny::textInput("sep", "Separator of the categories in a cell (blank: one per cell)",
                            value = ";")),
+        shiny::selectizeInput("by", "Split by (one alpha per group; blank: one alpha)",
+                              choices = character(), multiple = TRUE),
         shiny::textInput("empty", "Labels of the empty set, separated by commas"),
         shiny::selectInput("metric", "Metric", choices = metric_names),
         shiny::conditionalPanel(
@@ -69,9 +73,29 @@ data_tab <- function() {
 }
 
 agreement_tab <- function() {
+  shiny::tagList(
+    shiny::conditionalPanel("output.grouped", groups_row()),
+    alpha_row())
+}
+
+# The groups one above the other: their table, and the forest plot of their
+# alphas across the page, as tall as the groups need.
+groups_row <- function() {
+  shiny::fluidRow(
+    shiny::column(12, bslib::card(
+      bslib::card_header("Alpha of each group (one metric for all)"),
+      bslib::card_body(shiny::div(class = "small", shiny::tableOutput("groups_table")),
+                       download_row("groups_csv")))),
+    shiny::column(12, bslib::card(
+      bslib::card_body(shiny::plotOutput("groups_plot", height = "auto"),
+                       shiny::div(shiny::downloadButton("groups_png", "PNG",
+                                                        class = "btn-sm"))))))
+}
+
+alpha_row <- function() {
   shiny::fluidRow(
     shiny::column(5, bslib::card(
-      bslib::card_header("Alpha"),
+      bslib::card_header(shiny::textOutput("alpha_title", inline = TRUE)),
       bslib::card_body(
         shiny::h2(shiny::HTML("&alpha; = "), shiny::textOutput("alpha_value", inline = TRUE)),
         shiny::textOutput("disagreements"),

@@ -35,6 +35,19 @@ utils::write.table(wide_codings, file_in("wide.tsv"), sep = "\t", row.names = FA
                    quote = FALSE, na = "NA")
 wide_read <- utils::read.delim(file_in("wide.tsv"), check.names = FALSE,
                                stringsAsFactors = FALSE)
+# A codebook of two variables and a third coded by one coder only, which
+# has no alpha.
+codebook <- rbind(
+  data.frame(stats::setNames(news_topics, c("article", "coder", "value")), variable = "topic"),
+  data.frame(article = rep(sprintf("a%02d", 1:12), each = 3), coder = c("A", "B", "C"),
+             value = c("neg", "neu", "pos")[c(1, 1, 2, 2, 2, 2, 3, 3, 1, 1, 2, 1, 3, 3, 3, 2, 2,
+                                               2, 1, 1, 1, 3, 2, 3, 2, 2, 1, 1, 1, 1, 3, 3, 3,
+                                               2, 1, 2)],
+             variable = "tone"),
+  data.frame(article = "a01", coder = "A", value = "neg", variable = "frame"))
+utils::write.csv(codebook, file_in("codebook.csv"), row.names = FALSE)
+codebook_read <- utils::read.csv(file_in("codebook.csv"), check.names = FALSE,
+                                 stringsAsFactors = FALSE)
 writeBin(as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13)),
          file_in("picture.csv"))
 
@@ -86,6 +99,28 @@ test_that("the bootstrap shows the interval of set_alpha() and the report holds 
   app$set_inputs(tabs = "Report and R code")
   report <- readLines(app$get_download("report"), warn = FALSE)
   expect_true(any(grepl(sprintf("alpha = %s", shown(fit$alpha)), report, fixed = TRUE)))
+})
+
+test_that("split by a column, the page shows each group's alpha from set_alpha(by =)", {
+  app$set_inputs(tabs = "Agreement", metric = "nominal")
+  app$upload_file(file = file_in("codebook.csv"))
+  app$set_inputs(by = "variable")
+  app$wait_for_idle()
+  fits <- as.data.frame(set_alpha(codebook_read, unit = "article", empty = "none",
+                                  by = "variable", progress = FALSE))
+  groups <- app$get_value(output = "groups_table")
+  cell <- "<td[^>]*>\\s*%s\\s*</td>\\s*"
+  for (row in seq_len(nrow(fits))) {
+    alpha <- if (is.na(fits$alpha[row])) "" else shown(fits$alpha[row])
+    expect_match(groups, paste0(sprintf(cell, fits$variable[row]), sprintf(cell, "nominal"),
+                                sprintf(cell, alpha)),
+                 label = sprintf("the row of the group %s", fits$variable[row]))
+  }
+  expect_match(groups, "two coders")
+  # The first group with an alpha is shown at first; another is chosen.
+  expect_equal(alpha_shown(), shown(fits$alpha[fits$variable == "tone"]))
+  app$set_inputs(group = "topic")
+  expect_equal(alpha_shown(), shown(fits$alpha[fits$variable == "topic"]))
 })
 
 test_that("bad input is a message in the page, and the next upload works", {

@@ -31,6 +31,20 @@ test_that("the layout is guessed from the column names", {
   expect_true(is.na(guess_layout(wide_codings[c("bob", "cem")])$unit))
 })
 
+# Runs the code of the R code panel up to the fit where the data file is,
+# and returns the fit; the diagnostics after it only print.
+fit_of_code <- function(code, directory) {
+  expressions <- parse(text = code)
+  fitting <- which(vapply(expressions, function(e) {
+    is.call(e) && identical(e[[1]], as.name("<-")) && identical(e[[2]], quote(fit))
+  }, NA))
+  environment <- new.env()
+  home <- setwd(directory)
+  on.exit(setwd(home))
+  for (expression in expressions[seq_len(fitting)]) eval(expression, environment)
+  environment$fit
+}
+
 test_that("the R code panel reproduces the page's fit, whatever the labels hold", {
   study_arguments <- app("study_arguments")
   directory <- new_directory()
@@ -54,20 +68,78 @@ test_that("the R code panel reproduces the page's fit, whatever the labels hold"
     study <- study_arguments(app("ordinal_levels")(cases[[i]], categories), read$data)
     page <- app("fit_study")(read$data, study, bootstraps[[i]])$fit
     code <- app("study_code")(read$code, study, bootstraps[[i]])
-    # The code up to the fit, run where the file is; the diagnostics after
-    # it only print.
-    expressions <- parse(text = code)
-    fitting <- which(vapply(expressions, function(e) {
-      identical(e[[1]], as.name("<-")) && identical(e[[2]], quote(fit))
-    }, NA))
-    environment <- new.env()
-    home <- setwd(directory)
-    for (expression in expressions[seq_len(fitting)]) eval(expression, environment)
-    setwd(home)
-    reproduced <- environment$fit
+    reproduced <- fit_of_code(code, directory)
     expect_identical(reproduced$alpha, page$alpha)
     expect_identical(reproduced$bootstrap$interval, page$bootstrap$interval)
   }
+})
+
+test_that("split by a column, the code panel reproduces every group's fit", {
+  directory <- new_directory()
+  # Two variables coded by three coders, and a third coded by one coder
+  # only, which cannot be fitted; the wide file has a batch column.
+  long <- data.frame(item = rep(sprintf("i%d", 1:6), each = 3),
+                     rater = rep(c("A", "B", "C"), 6),
+                     label = c("x", "x", "y", "y", "y", "y", "x", "none", "x",
+                               "z", "z", "z", "x", "y", "y", "z", "z", "x"))
+  long <- rbind(transform(long, variable = "topic"),
+                transform(long, variable = "tone \"v\"", label = rev(label)),
+                data.frame(item = "i1", rater = "A", label = "x", variable = "frame"))
+  utils::write.csv(long, file.path(directory, "long.csv"), row.names = FALSE)
+  wide <- data.frame(id = 1:8, batch = rep(c("b1", "b2"), each = 4),
+                     ann = c("a", "b", "a;b", "c", "a", "a", "b", "c"),
+                     bob = c("a", "b", "b", "c", "b", "a", "b", "a"))
+  utils::write.csv(wide, file.path(directory, "wide.csv"), row.names = FALSE)
+  cases <- list(
+    list(file = "long.csv",
+         choices = list(form = "long", unit = "item", coder = "rater", value = "label",
+                        empty = "none", metric = "ordinal", levels = NULL,
+                        by = c("variable", "item")),
+         expected = function(data) set_alpha(data, unit = "item", coder = "rater",
+                                             value = "label", empty = "none",
+                                             metric = "ordinal", levels = c("x", "y", "z"),
+                                             by = "variable", boot = 50, seed = 3,
+                                             progress = FALSE)),
+    # In the wide form, the column that splits the rows is no coder's.
+    list(file = "wide.csv",
+         choices = list(form = "wide", wide_unit = "id", coders = c("batch", "ann", "bob"),
+                        sep = ";", empty = "", metric = "nominal", levels = NULL,
+                        by = "batch"),
+         expected = function(data) set_alpha(data, unit = "id", coders_in = "columns",
+                                             by = "batch", boot = 50, seed = 3,
+                                             progress = FALSE)))
+  bootstrap <- list(boot = 50, conf_level = 0.95, seed = 3)
+  for (case in cases) {
+    read <- app("read_coding_file")(file.path(directory, case$file), case$file)
+    choices <- case$choices
+    study <- app("study_arguments")(choices, read$data)
+    # The unit column cannot split the rows.
+    expect_identical(study$arguments$by, setdiff(choices$by, "item"))
+    categories <- app("study_categories")(read$data, study)
+    study <- app("study_arguments")(app("ordinal_levels")(choices, categories), read$data)
+    page <- app("fit_study")(read$data, study, bootstrap)$fit
+    expect_s3_class(page, "set_alpha_by")
+    code <- app("study_code")(read$code, study, bootstrap)
+    expect_match(code, "by = \"", fixed = TRUE)
+    reproduced <- fit_of_code(code, directory)
+    expected <- case$expected(read$data)
+    for (fits in list(reproduced, expected)) {
+      expect_identical(as.data.frame(fits), as.data.frame(page))
+      expect_identical(lapply(fits$fits, function(fit) fit$bootstrap$interval),
+                       lapply(page$fits, function(fit) fit$bootstrap$interval))
+    }
+  }
+  # The group without a fit is a row with its note; the page shows the note.
+  page <- app("fit_study")(long, list(arguments = list(unit = "item", coder = "rater",
+                                                        value = "label", by = "variable")),
+                           NULL)$fit
+  table <- app("groups_table")(page)
+  expect_match(table$note[table$variable == "frame"], "coder")
+  expect_identical(table$alpha[table$variable == "frame"], "")
+  shown <- app("shown_fit")(page, "frame")
+  expect_null(shown$fit)
+  expect_identical(shown$note, table$note[table$variable == "frame"])
+  expect_identical(app("shown_fit")(page, "no such group")$fit, page[["tone \"v\""]])
 })
 
 test_that("unreadable files are messages, not errors", {
