@@ -13,8 +13,8 @@
 # its bounds rest on a handful of draws.
 few_replicates <- 100L
 
-# Runs `boot` replicates over the pairable units of `paired` (from
-# paired_study()) and summarises them. Returns a list:
+# Runs `boot` replicates over the pairable units of `measured` (from
+# measured_study()) and summarises them. Returns a list:
 #   replicates  alpha of every replicate, NA where it is undefined;
 #   undefined   how many replicates are undefined (the resampled sets do not
 #               vary, so the expected disagreement is 0);
@@ -33,12 +33,12 @@ few_replicates <- 100L
 # `method` ("auto" by the estimated cost of all replicates), `threads` and
 # `progress` (NULL: shown for long work in interactive sessions) are those of
 # set_alpha().
-bootstrap_alpha <- function(paired, metric, boot, conf_level, thresholds, seed, progress,
+bootstrap_alpha <- function(measured, metric, boot, conf_level, thresholds, seed, progress,
                             method, threads = NULL) {
-  plan <- planned_method(paired$counts, metric, paired$values, method, boot)
+  plan <- planned_method(measured$counts, metric, measured$values, method, boot)
   method <- plan$method
   progress <- resolve_progress(progress, plan$seconds[[method]])
-  replicates <- function() replicate_alphas(paired, metric, boot, progress, method, threads)
+  replicates <- function() replicate_alphas(measured, metric, boot, progress, method, threads)
   drawn <- with_seed(seed, list(random_state = random_state(), replicates = replicates()))
   replicates <- drawn$replicates
   defined <- replicates[!is.na(replicates)]
@@ -53,7 +53,7 @@ bootstrap_alpha <- function(paired, metric, boot, conf_level, thresholds, seed, 
   list(replicates = replicates, undefined = sum(is.na(replicates)),
        conf_level = conf_level, interval = percentile_interval(replicates, conf_level),
        std_error = if (length(defined) > 1L) stats::sd(defined) else NA_real_,
-       below = below, units = length(paired$sets$units), seed = seed,
+       below = below, units = length(measured$sets$units), seed = seed,
        random_state = drawn$random_state, method = method)
 }
 
@@ -69,13 +69,13 @@ percentile_interval <- function(replicates, level) {
 # What each pairable unit adds to the counts and to the observed disagreement
 # of a resample that holds it once: the sums of weighted_sums() with one row
 # per unit, each unit's pairs weighted as in the whole study.
-unit_terms <- function(paired) {
-  sets <- paired$sets
-  pairs <- paired$pairs
+unit_terms <- function(measured) {
+  sets <- measured$sets
+  pairs <- measured$pairs
   units <- length(sets$units)
-  weighted_sums(paired,
+  weighted_sums(measured,
                 Matrix::sparseMatrix(i = seq_along(pairs$unit), j = pairs$unit,
-                                     x = pair_weights(paired),
+                                     x = pair_weights(measured),
                                      dims = c(length(pairs$unit), units)),
                 Matrix::sparseMatrix(i = seq_along(sets$unit), j = sets$unit, x = 1,
                                      dims = c(length(sets$unit), units)))
@@ -84,11 +84,11 @@ unit_terms <- function(paired) {
 # Alpha of `boot` replicates, each a draw with replacement of as many units as
 # there are pairable units, as matrix products of the units' multiplicities
 # with their terms.
-replicate_alphas <- function(paired, metric, boot, progress, method, threads) {
-  terms <- unit_terms(paired)
-  expected <- study_expected(metric, paired$values, method, threads)
-  alphas <- resample_units(length(paired$sets$units), boot, progress, function(multiplicity) {
-    chunk_alphas(multiplicity, terms, paired, metric, expected)
+replicate_alphas <- function(measured, metric, boot, progress, method, threads) {
+  terms <- unit_terms(measured)
+  expected <- study_expected(metric, measured$values, method, threads)
+  alphas <- resample_units(length(measured$sets$units), boot, progress, function(multiplicity) {
+    chunk_alphas(multiplicity, terms, measured, metric, expected)
   })
   unlist(alphas)
 }
@@ -133,9 +133,9 @@ replay_resamples <- function(fit, compute) {
 # `multiplicity`, from the unit terms of unit_terms(); NA where the expected
 # disagreement is 0. `expected` computes the expected disagreements (see
 # study_expected()).
-chunk_alphas <- function(multiplicity, terms, paired, metric, expected) {
+chunk_alphas <- function(multiplicity, terms, measured, metric, expected) {
   sums <- lapply(terms, function(unit_sums) replicate_sums(multiplicity, unit_sums))
-  sums_alphas(sums, paired, metric, expected)
+  sums_alphas(sums, measured, metric, expected)
 }
 
 # The sums of the replicates whose unit multiplicities are the columns of

@@ -186,8 +186,8 @@ sums_by <- function(x, group, n_groups) {
 
 # The weight of each pair of sets in the observed disagreement: 2 / (m_u - 1),
 # as each unordered pair of a unit with m_u sets stands for two ordered pairs.
-pair_weights <- function(paired) {
-  2 / (paired$sets$sets_per_unit[paired$pairs$unit] - 1)
+pair_weights <- function(measured) {
+  2 / (measured$sets$sets_per_unit[measured$pairs$unit] - 1)
 }
 
 # The distance of every pair, from its terms and the differences at their
@@ -229,16 +229,17 @@ paired_study <- function(study, metric, by_value = FALSE) {
 # the differences its terms read under these counts and the distance of every
 # pair: the observed side of a study's coefficient.
 measured_study <- function(study, metric, by_value = FALSE) {
-  paired <- paired_study(study, metric, by_value)
-  paired$counts <- reliability_counts(paired$sets, length(paired$active))
-  paired$differences <- term_differences(paired, metric, matrix(paired$counts$frequencies, 1L))
-  paired$distances <- pair_distances(paired$terms, paired$differences)
-  paired
+  measured <- paired_study(study, metric, by_value)
+  measured$counts <- reliability_counts(measured$sets, length(measured$active))
+  measured$differences <- term_differences(measured, metric,
+                                           matrix(measured$counts$frequencies, 1L))
+  measured$distances <- pair_distances(measured$terms, measured$differences)
+  measured
 }
 
-# The differences that the terms of `paired` read, under value frequencies
+# The differences that the terms of `measured` read, under value frequencies
 # given one row per resample; NULL for the nominal metric, which needs none.
-term_differences <- function(paired, metric, frequencies) {
+term_differences <- function(measured, metric, frequencies) {
   if (metric == "nominal") return(NULL)
-  cell_differences(metric, paired$terms$cells, frequencies, paired$values)
+  cell_differences(metric, measured$terms$cells, frequencies, measured$values)
 }

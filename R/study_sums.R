@@ -6,7 +6,7 @@
 # weighted frequencies, are computed anew for each study.
 
 # The sums that alpha is computed from, for studies that weigh the pairs and
-# sets of `paired` (from paired_study()) by the columns of `pair_weights`
+# sets of `measured` (from measured_study()) by the columns of `pair_weights`
 # (pairs x studies) and `set_weights` (sets x studies). Each is a matrix with
 # one row per study:
 #   sets         the number of sets (one column);
@@ -18,15 +18,15 @@
 #                cell, for the metrics whose distances read differences.
 # A study's observed disagreement is then constant plus the cell sums of
 # linear times the differences, divided by sets.
-weighted_sums <- function(paired, pair_weights, set_weights) {
-  sets <- paired$sets
-  terms <- paired$terms
+weighted_sums <- function(measured, pair_weights, set_weights) {
+  sets <- measured$sets
+  terms <- measured$terms
   n_sets <- length(sets$size)
   sums <- list(
     sets = Matrix::crossprod(set_weights, rep.int(1, n_sets)),
     frequencies = Matrix::crossprod(set_weights, Matrix::sparseMatrix(
       i = rep.int(seq_len(n_sets), sets$size), j = sets$element, x = 1,
-      dims = c(n_sets, length(paired$values)))),
+      dims = c(n_sets, length(measured$values)))),
     sizes = Matrix::crossprod(set_weights, Matrix::sparseMatrix(
       i = seq_len(n_sets), j = sets$size + 1L, x = 1, dims = c(n_sets, max(sets$size) + 1L))),
     constant = Matrix::crossprod(pair_weights, terms$constant))
@@ -43,11 +43,11 @@ weighted_sums <- function(paired, pair_weights, set_weights) {
 # (expected disagreement 0). `expected(frequencies, size_counts)` computes the
 # expected disagreements of the studies with two sets or more from their value
 # frequencies and set-size counts (one row per study).
-sums_alphas <- function(sums, paired, metric, expected) {
+sums_alphas <- function(sums, measured, metric, expected) {
   pairable_sets <- sums$sets[, 1L]
   disagreement <- sums$constant[, 1L]
   if (!is.null(sums$linear)) {
-    differences <- cell_differences(metric, paired$terms$cells, sums$frequencies, paired$values)
+    differences <- cell_differences(metric, measured$terms$cells, sums$frequencies, measured$values)
     # A cell that no pair of a study reads may compare values the study does
     # not use, whose difference can be undefined (an interval range of 0);
     # it adds nothing rather than 0 times NaN.
