@@ -45,7 +45,7 @@ check: deps
 	_R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual tessary_*.tar.gz
 
 bench: install
-	for f in bench/*.R; do $(RSCRIPT) "$$f" || exit 1; done
+	for f in $$(ls bench/*.R | grep -v bench/measure.R); do $(RSCRIPT) "$$f" || exit 1; done
 
 sanitize: deps
 	rm -rf $(SAN_LIB) && mkdir -p $(SAN_LIB)

@@ -24,22 +24,7 @@ long_study <- function(units, coders, categories, sizes = 1L, missing = 0) {
              value = (start - 1L + position * step) %% categories + 1L)
 }
 
-# Runs `code` on the study built by `make` in a child process and returns the
-# best of three elapsed times and the peak resident memory (MB) of the runs.
-measure <- function(make, code) {
-  callr::r(function(make, code) {
-    library(tessary)
-    set.seed(1)
-    data <- make()
-    invisible(gc())
-    reset <- "/proc/self/clear_refs"
-    if (file.exists(reset)) try(writeLines("5", reset), silent = TRUE)
-    seconds <- min(replicate(3, system.time(code(data))[["elapsed"]]))
-    status <- readLines("/proc/self/status")
-    peak <- as.numeric(gsub("[^0-9]", "", grep("^VmHWM", status, value = TRUE))) / 1024
-    c(seconds = seconds, peak_mb = peak)
-  }, list(make = make, code = code), libpath = .libPaths())
-}
+source("bench/measure.R")
 
 # The closures travel to the child process with their environments, so each
 # carries what it calls.

@@ -5,24 +5,7 @@
 # Run from the package root: Rscript bench/scaling.R [case ...]
 library(tessary)
 
-measure <- function(make, code, timeout = 300) {
-  result <- tryCatch(callr::r(function(make, code) {
-    library(tessary)
-    set.seed(1)
-    data <- make()
-    invisible(gc())
-    reset <- "/proc/self/clear_refs"
-    if (file.exists(reset)) try(writeLines("5", reset), silent = TRUE)
-    seconds <- min(replicate(3, system.time(code(data))[["elapsed"]]))
-    status <- readLines("/proc/self/status")
-    peak <- as.numeric(gsub("[^0-9]", "", grep("^VmHWM", status, value = TRUE))) / 1024
-    c(seconds = seconds, peak_mb = peak)
-  }, list(make, code), timeout = timeout), error = function(e) {
-    message("  failed: ", conditionMessage(e))
-    c(seconds = NA, peak_mb = NA)
-  })
-  result
-}
+source("bench/measure.R")
 
 # Two coders rating `units` units on a continuous scale: about `units`
 # distinct values.
@@ -75,7 +58,7 @@ for (name in names(cases)) {
   extra <- case[setdiff(names(case), c("", "only", "skip"))]
   for (method in methods) {
     code <- do.call(fit_with, c(list(case[[2]], method = method), extra))
-    figures <- measure(case[[1]], code)
+    figures <- measure(case[[1]], code, timeout = 300)
     cat(sprintf("%-18s %-10s %10.2f %10.0f\n", name, method, figures[["seconds"]],
                 figures[["peak_mb"]]))
   }
