@@ -113,26 +113,10 @@ plot_categories <- function(x, main = "Agreement on each category",
   }
   shown <- shown[order(shown$alpha, decreasing = TRUE), , drop = FALSE]
   rows <- seq_len(nrow(shown))
-  labels <- label_text(shown$category)
-  label_cex <- 0.8
-  margins <- graphics::par(mai = c(1, max(graphics::strwidth(labels, "inches", cex = label_cex)) +
-                                     0.3, 1, 0.3))
+  margins <- interval_chart(label_text(shown$category), rows, shown$alpha, shown$conf.low,
+                            shown$conf.high, x$thresholds, reference = x$alpha, main = main,
+                            xlab = xlab, pch = pch, ...)
   on.exit(graphics::par(margins))
-  graphics::plot.new()
-  graphics::plot.window(xlim = range(shown$alpha, shown$conf.low, shown$conf.high, x$alpha,
-                                     x$thresholds, na.rm = TRUE),
-                        ylim = c(0.5, nrow(shown) + 0.5), yaxs = "i")
-  graphics::abline(h = rows, col = "grey90")
-  graphics::abline(v = x$alpha, lwd = 2, col = "grey60")
-  graphics::abline(v = x$thresholds, lty = 3, col = "grey40")
-  if (!is.null(shown$conf.low)) {
-    graphics::segments(shown$conf.low, rows, shown$conf.high, rows, lwd = 2, col = "grey40")
-  }
-  graphics::points(shown$alpha, rows, pch = pch, ...)
-  graphics::axis(1)
-  graphics::axis(2, at = rows, labels = labels, las = 1, tick = FALSE, cex.axis = label_cex)
-  graphics::box()
-  graphics::title(main = main, xlab = xlab)
   notes <- c(sprintf("whole study %s (solid)", decimals(x$alpha, 3)),
              paste(listed(x$thresholds), "dotted"),
              if (!is.null(x$bootstrap)) {
@@ -210,4 +194,30 @@ colour_key <- function(breaks, colours) {
 listed <- function(x) {
   if (length(x) < 2L) return(format(x))
   paste(paste(x[-length(x)], collapse = ", "), "and", x[length(x)])
+}
+
+# A dot chart of `estimate` at the heights `rows`, labelled by `labels`, with
+# interval bars from `low` to `high` (none when NULL), the `thresholds` dotted
+# and a `reference` line (solid) when given: the drawing that the categories
+# plot and the groups' forest plot share. The left margin fits the labels;
+# returns the graphical parameters to restore once the caller has added its
+# notes.
+interval_chart <- function(labels, rows, estimate, low, high, thresholds, reference = NULL,
+                           main, xlab, pch, ...) {
+  label_cex <- 0.8
+  margins <- graphics::par(mai = c(1, max(graphics::strwidth(labels, "inches", cex = label_cex)) +
+                                     0.3, 1, 0.3))
+  graphics::plot.new()
+  graphics::plot.window(xlim = range(estimate, low, high, reference, thresholds, na.rm = TRUE),
+                        ylim = c(0.5, length(rows) + 0.5), yaxs = "i")
+  graphics::abline(h = rows, col = "grey90")
+  if (!is.null(reference)) graphics::abline(v = reference, lwd = 2, col = "grey60")
+  graphics::abline(v = thresholds, lty = 3, col = "grey40")
+  if (!is.null(low)) graphics::segments(low, rows, high, rows, lwd = 2, col = "grey40")
+  graphics::points(estimate, rows, pch = pch, ...)
+  graphics::axis(1)
+  graphics::axis(2, at = rows, labels = labels, las = 1, tick = FALSE, cex.axis = label_cex)
+  graphics::box()
+  graphics::title(main = main, xlab = xlab)
+  margins
 }

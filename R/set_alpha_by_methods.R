@@ -157,24 +157,10 @@ plot.set_alpha_by <- function(x, main = "Agreement of each group", xlab = "alpha
   labels <- do.call(paste, c(lapply(table[names(x$groups)], label_text), sep = ":"))
   # The first group on top.
   rows <- rev(seq_along(shown))
-  label_cex <- 0.8
-  margins <- graphics::par(mai = c(1, max(graphics::strwidth(labels, "inches", cex = label_cex)) +
-                                     0.3, 1, 0.3))
+  margins <- interval_chart(labels[shown], rows, table$alpha[shown], table$conf.low[shown],
+                            table$conf.high[shown], x$thresholds, main = main, xlab = xlab,
+                            pch = pch, ...)
   on.exit(graphics::par(margins))
-  graphics::plot.new()
-  graphics::plot.window(xlim = range(table$alpha, table$conf.low, table$conf.high, x$thresholds,
-                                     na.rm = TRUE),
-                        ylim = c(0.5, length(shown) + 0.5), yaxs = "i")
-  graphics::abline(h = rows, col = "grey90")
-  graphics::abline(v = x$thresholds, lty = 3, col = "grey40")
-  graphics::segments(table$conf.low[shown], rows, table$conf.high[shown], rows, lwd = 2,
-                     col = "grey40")
-  graphics::points(table$alpha[shown], rows, pch = pch, ...)
-  graphics::axis(1)
-  graphics::axis(2, at = rows, labels = labels[shown], las = 1, tick = FALSE,
-                 cex.axis = label_cex)
-  graphics::box()
-  graphics::title(main = main, xlab = xlab)
   notes <- c(paste(listed(x$thresholds), "dotted"),
              if (any(!is.na(table$conf.low))) "bars: bootstrap intervals",
              if (length(shown) < nrow(table)) {
