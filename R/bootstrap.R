@@ -88,7 +88,7 @@ replicate_alphas <- function(measured, metric, boot, progress, method, threads) 
   terms <- unit_terms(measured)
   expected <- study_expected(metric, measured$values, method, threads)
   alphas <- resample_units(length(measured$sets$units), boot, progress, function(multiplicity) {
-    chunk_alphas(multiplicity, terms, measured, metric, expected)
+    chunk_alphas(multiplicity, terms, measured, expected)
   })
   unlist(alphas)
 }
@@ -133,9 +133,9 @@ replay_resamples <- function(fit, compute) {
 # `multiplicity`, from the unit terms of unit_terms(); NA where the expected
 # disagreement is 0. `expected` computes the expected disagreements (see
 # study_expected()).
-chunk_alphas <- function(multiplicity, terms, measured, metric, expected) {
+chunk_alphas <- function(multiplicity, terms, measured, expected) {
   sums <- lapply(terms, function(unit_sums) replicate_sums(multiplicity, unit_sums))
-  sums_alphas(sums, measured, metric, expected)
+  sums_alphas(sums, measured, expected)
 }
 
 # The sums of the replicates whose unit multiplicities are the columns of

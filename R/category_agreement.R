@@ -54,7 +54,7 @@
 category_agreement <- function(fit) {
   if (inherits(fit, "set_alpha_by")) return(stack_groups(fit, category_agreement))
   check_fit(fit)
-  measured <- measured_study(fit$study, fit$metric, by_value = TRUE)
+  measured <- measured_study(fit$study, fit$metric)
   terms <- binary_terms(measured)
   # Categories that no pairable set holds take no part in the computation.
   on_levels <- function(x, unused = NA_real_) {
@@ -104,19 +104,17 @@ category_alphas <- function(multiplicity, terms) {
   alphas
 }
 
-# How much of the observed disagreement of `measured` (from measured_study()
-# with `by_value`) falls on each value, times the number of pairable sets: the constant of a
-# pair spread evenly over its unmatched values, and each term on the
-# unmatched value it compares.
+# How much of the observed disagreement of `measured` (from measured_study())
+# falls on each value, times the number of pairable sets: the constant of a
+# pair spread evenly over its unmatched values, and each unmatched value's
+# part of the pair's spread on that value.
 category_charges <- function(measured) {
-  terms <- measured$terms
-  unmatched <- terms$unmatched
+  parts <- measured$parts
+  unmatched <- parts$unmatched
+  # The nominal distance needs no unmatched values; here they are found.
+  if (is.null(unmatched)) unmatched <- unmatched_values(measured$sets, measured$pairs)
   weights <- pair_weights(measured)
-  spread <- weights * terms$constant / tabulate(unmatched$pair, length(weights))
-  charges <- spread[unmatched$pair]
-  if (length(terms$pair)) {
-    charges <- c(charges, weights[terms$pair] * terms$coefficient *
-                   measured$differences[1L, terms$cell])
-  }
-  sums_by(charges, c(unmatched$value, terms$value), length(measured$values))
+  charges <- (weights * parts$constant / tabulate(unmatched$pair, length(weights)))[unmatched$pair]
+  if (!is.null(unmatched$spread)) charges <- charges + weights[unmatched$pair] * unmatched$spread
+  sums_by(charges, unmatched$value, length(measured$values))
 }

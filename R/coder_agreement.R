@@ -62,7 +62,7 @@ coder_agreement <- function(fit, pairs = FALSE, min_units = 1) {
     return(stack_groups(fit, coder_agreement, pairs = pairs, min_units = min_units))
   }
   check_fit(fit)
-  measured <- measured_study(fit$study, fit$metric)
+  measured <- measured_study(fit$study, fit$metric, reweighted = TRUE)
   if (!pairs) return(coder_alone_agreement(fit, measured))
   table <- coder_pair_agreement(fit, measured)
   estimates <- intersect(c("alpha", "conf.low", "conf.high"), names(table))
@@ -99,7 +99,7 @@ alphas_without_coders <- function(fit, measured) {
   sums <- dense_sums(weighted_sums(measured, cbind(pair_weights(measured), changes$pairs),
                                    cbind(1, changes$sets)))
   sums <- lapply(sums, function(rows) sweep(rows[-1L, , drop = FALSE], 2L, rows[1L, ], "+"))
-  sums_alphas(sums, measured, fit$metric, fit_expected(fit, measured))
+  sums_alphas(sums, measured, fit_expected(fit, measured))
 }
 
 # How the weights of the pairs and sets change when each coder in turn is
@@ -139,7 +139,7 @@ coder_pair_agreement <- function(fit, measured) {
   studies <- coder_pair_studies(measured, coders)
   sums <- dense_sums(weighted_sums(measured, studies$pairs, studies$sets))
   alpha <- rep(NA_real_, length(studies$coder1))
-  alpha[studies$studied] <- sums_alphas(sums, measured, fit$metric, fit_expected(fit, measured))
+  alpha[studies$studied] <- sums_alphas(sums, measured, fit_expected(fit, measured))
   table <- data.frame(coder1 = fit$study$coders[studies$coder1],
                       coder2 = fit$study$coders[studies$coder2],
                       units = studies$units, alpha = alpha)
@@ -226,7 +226,7 @@ replicate_intervals <- function(fit, measured, pair_weights, set_weights) {
     sums <- lapply(stats::setNames(nm = names(study_sums[[1L]])), function(part) {
       do.call(rbind, lapply(study_sums, `[[`, part))
     })
-    matrix(sums_alphas(sums, measured, fit$metric, expected), ncol(multiplicity))
+    matrix(sums_alphas(sums, measured, expected), ncol(multiplicity))
   }))
   apply(replicates, 2L, percentile_interval, fit$bootstrap$conf_level)
 }

@@ -2,15 +2,21 @@
 # all pairs of sets of all units at once.
 #
 # A pair of sets S, T (|S| = a, |T| = b) is at distance
-#   d = constant + sum over terms of coefficient * delta(cell),
-# where the constant is 1 when exactly one set is empty and 0 otherwise, and
-# each term is one difference delta(s, y) of the metric: for s in S and y in T
-# without S with coefficient 1 / (a (a + b)), and for t in T and y in S
-# without T with coefficient 1 / (b (a + b)). Only the differences depend on
-# the counts of the study (ordinal frequencies, interval range), so the same
-# terms give the distance of a pair under the counts of any resample. For the
-# nominal metric every difference is 1 and the distance is the constant
-# (a + b - 2 |S and T|) / (a + b) alone.
+#   d = constant + spread / scale^2.
+# The constant is 1 when exactly one set is empty and 0 otherwise; for the
+# nominal metric, whose differences are all 1, it is the whole distance,
+# (a + b - 2 |S and T|) / (a + b). The spread gathers the differences of the
+# unmatched values, those of T that S lacks and those of S that T lacks: an
+# unmatched value x of T adds the mean over s in S of delta(s, x), divided by
+# a + b, and one of S likewise against T. For the interval and ordinal
+# metrics a difference is the squared difference of two numbers z (the
+# values, or the values' positions among the ordered codings) over a squared
+# scale (the range of the values in use, or the total of the positions), and
+# the mean squared difference of x from the numbers of a set F is
+#   (z_x - mean of F)^2 + variance of F,
+# so every pair costs work in proportion to the sizes of its sets, not to
+# their product. Ratio differences need no scale; they are averaged over the
+# elements of the other set one by one.
 #
 # The observed disagreement sums, over the pairable units u with m_u sets,
 # 2 / (m_u - 1) times the distances of the unordered pairs of u's sets (each
@@ -45,6 +51,143 @@ set_pairs <- function(sets) {
   list(first = first, second = first + sequence(later), unit = sets$unit[first])
 }
 
+# The values of each pair of sets that the other set of the pair lacks: for
+# every such value its pair, the value and the set it is compared against
+# (`against`). Each value of a set is looked up among the values of the
+# other, so the work grows with the sizes of the sets, not with their
+# product.
+unmatched_values <- function(sets, pairs) {
+  own <- c(pairs$second, pairs$first)
+  against <- c(pairs$first, pairs$second)
+  size <- sets$size[own]
+  side <- rep.int(seq_along(own), size)
+  value <- sets$element[sequence(size, from = sets$start[own])]
+  lacking <- !holds(sets, against[side], value)
+  list(pair = (side[lacking] - 1L) %% length(pairs$first) + 1L, value = value[lacking],
+       against = against[side[lacking]])
+}
+
+# How many values the two sets of each pair share: the values of the first
+# set looked up among those of the second.
+shared_values <- function(sets, pairs) {
+  size <- sets$size[pairs$first]
+  pair <- rep.int(seq_along(size), size)
+  value <- sets$element[sequence(size, from = sets$start[pairs$first])]
+  tabulate(pair[holds(sets, pairs$second[pair], value)], length(size))
+}
+
+# Whether set `set[i]` holds the value `value[i]`, for every i: a lookup of
+# (set, value) among the elements of all sets. The keys are integers, which
+# match() hashes faster than doubles, unless they would pass the integer range.
+holds <- function(sets, set, value) {
+  span <- max(0L, sets$element) + 1L
+  if (length(sets$size) * as.double(span) >= .Machine$integer.max) span <- as.double(span)
+  element_keys <- rep.int(seq_along(sets$size), sets$size) * span + sets$element
+  !is.na(match(set * span + value, element_keys))
+}
+
+# The parts of the distance of every pair (see the top of this file), under
+# value frequencies `frequencies` (a vector over the values, whose numbers are
+# `values`): the `constant` of every pair; for the metrics with differences
+# also the `spread` of every pair, already divided by the squared `scale`,
+# and the unmatched values (see unmatched_values()) with the part of the
+# spread each adds (`unmatched$spread`).
+distance_parts <- function(sets, pairs, metric, values, frequencies) {
+  a <- sets$size[pairs$first]
+  b <- sets$size[pairs$second]
+  total <- a + b
+  if (metric == "nominal") {
+    constant <- (total - 2 * shared_values(sets, pairs)) / total
+    constant[total == 0L] <- 0
+    return(list(constant = constant))
+  }
+  unmatched <- unmatched_values(sets, pairs)
+  scale <- difference_scale(metric, matrix(frequencies, 1L), values)
+  # A value unmatched against an empty set adds nothing: the pair's distance
+  # is then the constant 1.
+  compared <- sets$size[unmatched$against] > 0L
+  unmatched$spread <- numeric(length(compared))
+  unmatched$spread[compared] <-
+    mean_differences(sets, metric, values, frequencies, scale, unmatched$value[compared],
+                     unmatched$against[compared]) / total[unmatched$pair[compared]]
+  list(constant = as.numeric((a == 0L) != (b == 0L)),
+       spread = sums_by(unmatched$spread, unmatched$pair, length(a)),
+       scale = scale, unmatched = unmatched)
+}
+
+# The mean difference of each value x[i] from the values of set `against[i]`
+# (a set that is not empty), for differences on the given `scale`: the mean
+# squared difference of x from the numbers of a set is the squared difference
+# from their mean plus their variance.
+mean_differences <- function(sets, metric, values, frequencies, scale, x, against) {
+  if (metric == "ratio") {
+    # Every value against every element of the other set.
+    size <- sets$size[against]
+    others <- sets$element[sequence(size, from = sets$start[against])]
+    entry <- rep.int(seq_along(x), size)
+    differences <- metric_differences(metric, x[entry], others, matrix(frequencies, 1L), values,
+                                      NULL)
+    return(group_sums(differences, entry, length(x)) / size)
+  }
+  # The numbers whose squared differences, over the squared scale, are the
+  # differences: the values, or their ordinal positions. Each set's numbers
+  # are measured from its first number, so that numbers far from 0 keep their
+  # small differences, and divided by the scale before they are squared.
+  z <- if (metric == "interval") values else ordinal_positions(frequencies)
+  set_of_element <- rep.int(seq_along(sets$size), sets$size)
+  n_sets <- length(sets$size)
+  origin <- z[sets$element[sets$start]]
+  offset <- (z[sets$element] - origin[set_of_element]) / scale
+  mean <- group_sums(offset, set_of_element, n_sets) / sets$size
+  variance <- group_sums((offset - mean[set_of_element])^2, set_of_element, n_sets) / sets$size
+  ((z[x] - origin[against]) / scale - mean[against])^2 + variance[against]
+}
+
+# The position of each value among the ordered codings: the frequencies of
+# the values before it and half its own. The ordinal difference of two values
+# is the squared difference of their positions over the squared scale.
+ordinal_positions <- function(frequencies) {
+  cumsum(frequencies) - frequencies / 2
+}
+
+# The scale of the differences of each study whose value frequencies are the
+# rows of `frequencies`: the range of the values in use (interval), the total
+# frequency less half the frequencies of the first and last value (ordinal),
+# 1 for the ratio metric, whose differences have no scale.
+difference_scale <- function(metric, frequencies, values) {
+  parameters <- metric_parameters(ncol(frequencies), frequencies, values)
+  switch(metric,
+         interval = parameters$interval_max - parameters$interval_min,
+         ordinal = parameters$ordinal_total -
+           (parameters$ordinal_first + parameters$ordinal_last) * 0.5,
+         rep(1, nrow(frequencies)))
+}
+
+# Sums of x by group, for groups 1..n_groups that come in runs in increasing
+# order; 0 for a group without entries. Each run is one column of a sparse
+# matrix, whose column sums are formed in compiled code: one pass, without
+# the hashing of the group labels that rowsum() does.
+group_sums <- function(x, group, n_groups) {
+  counts <- tabulate(group, n_groups)
+  runs <- methods::new("dgCMatrix", i = sequence(counts) - 1L, p = c(0L, cumsum(counts)),
+                       x = as.double(x), Dim = c(max(counts, 1L), as.integer(n_groups)))
+  Matrix::colSums(runs)
+}
+
+# Sums of x by group 1..n_groups, for groups in any order.
+sums_by <- function(x, group, n_groups) {
+  order <- order(group)
+  group_sums(x[order], group[order], n_groups)
+}
+
+# The ordinal differences depend on the value frequencies, so a study whose
+# pairs and sets are weighed anew (a bootstrap replicate, the study without a
+# coder) has other positions and another scale. Its spread is then summed
+# from the differences of the value pairs ("cells") that the pairs compare,
+# computed under its own frequencies: every value x of S against every
+# unmatched value y of T (coefficient 1 / (a (a + b))), and every value of T
+# against every unmatched value of S (1 / (b (a + b))).
+
 # Every element of the first set S of each pair against every element of the
 # second set T, pair after pair: the sizes a = |S| and b = |T| of each pair;
 # the elements of all first sets in turn (`s_values`) and of all second sets
@@ -65,140 +208,35 @@ element_pairs <- function(sets, pairs) {
        s = s_values[s_slot], t = t_values[t_slot])
 }
 
-# The constant and the difference terms of every pair (see the top of this
-# file). The differences read are listed once, in `cells`, each as the cell
-# lo + (hi - 1) * n_values of the n x n difference matrix (lo <= hi: every
-# metric's difference is symmetric); a term names its difference by its
-# position in `cells`.
-#
-# With `by_value`, the terms also tell how the distance splits over the
-# unmatched values of each pair (the values of S that T lacks and of T that S
-# lacks): `unmatched` lists them (pair and value), over which the constant
-# spreads evenly, and each term, a difference delta(x, y) between an unmatched
-# value x and a value y of the other set, is charged to x (`value`).
-distance_terms <- function(sets, pairs, metric, n_values, by_value = FALSE) {
-  if (metric == "nominal") return(nominal_terms(sets, pairs, by_value))
+# The spread of every pair as terms on cells: the cells read are listed once,
+# in `cells`, each as lo + (hi - 1) * n_values of the n x n difference matrix
+# (lo <= hi: the difference is symmetric); each term has its `pair`, its cell
+# (`cell`, a position in `cells`) and its `coefficient`. The element pair
+# (s, t) has a part when S lacks t (coefficient 1 / (a (a + b))) and one when
+# T lacks s (1 / (b (a + b))); both read delta(s, t) and make one term.
+cell_terms <- function(sets, pairs, n_values) {
   elements <- element_pairs(sets, pairs)
   shared <- elements$s == elements$t
-  # A value of S is matched when T holds it too, and a value of T likewise.
   s_matched <- tabulate(elements$s_slot[shared], length(elements$s_values)) > 0L
   t_matched <- tabulate(elements$t_slot[shared], length(elements$t_values)) > 0L
-  terms <- difference_terms(elements, s_matched, t_matched, n_values, by_value)
-  if (by_value) {
-    terms$unmatched <- unmatched_values(elements$a, elements$b, elements$s_values,
-                                        elements$t_values, s_matched, t_matched)
-  }
-  terms
-}
-
-# The nominal distance needs only how many values the two sets of each pair
-# share: each value of S is looked up among the values of T, so the work and
-# memory grow with the sizes of the sets, not with their product.
-nominal_terms <- function(sets, pairs, by_value) {
-  a <- sets$size[pairs$first]
-  b <- sets$size[pairs$second]
-  s_values <- sets$element[sequence(a, from = sets$start[pairs$first])]
-  s_matched <- holds(sets, pairs$second, rep.int(seq_along(a), a), s_values)
-  in_both <- tabulate(rep.int(seq_along(a), a)[s_matched], length(a))
-  total <- a + b
-  constant <- (total - 2 * in_both) / total
-  constant[total == 0L] <- 0
-  terms <- list(constant = constant, pair = integer(), cells = integer(), cell = integer(),
-                coefficient = numeric())
-  if (by_value) {
-    t_values <- sets$element[sequence(b, from = sets$start[pairs$second])]
-    t_matched <- holds(sets, pairs$first, rep.int(seq_along(b), b), t_values)
-    terms$unmatched <- unmatched_values(a, b, s_values, t_values, s_matched, t_matched)
-  }
-  terms
-}
-
-# Whether the set `set[pair[i]]` holds the value `value[i]`, for every i: a
-# lookup of (set, value) among the elements of all sets.
-holds <- function(sets, set, pair, value) {
-  span <- max(0, sets$element) + 1
-  element_keys <- rep.int(seq_along(sets$size), sets$size) * span + sets$element
-  !is.na(match(set[pair] * span + value, element_keys))
-}
-
-# The unmatched values of each pair (the values of S that T lacks and of T
-# that S lacks): pair and value.
-unmatched_values <- function(a, b, s_values, t_values, s_matched, t_matched) {
-  list(pair = c(rep.int(seq_along(a), a)[!s_matched], rep.int(seq_along(b), b)[!t_matched]),
-       value = c(s_values[!s_matched], t_values[!t_matched]))
-}
-
-# The terms of the metrics with differences, from the element pairs of
-# element_pairs() and which of their values the other set holds. The element
-# pair (s, t) has a part for t when S lacks t, with coefficient 1 / (a (a +
-# b)), and one for s when T lacks s, with coefficient 1 / (b (a + b)); both
-# read delta(s, t). Without `by_value` the two parts make one term; with it
-# each part is a term of its own, charged to its unmatched value, t's part
-# first, so that the terms stay in the order of their pairs either way.
-difference_terms <- function(elements, s_matched, t_matched, n_values, by_value) {
-  a <- elements$a
-  b <- elements$b
-  total <- a + b
   t_part <- !t_matched[elements$t_slot]
   s_part <- !s_matched[elements$s_slot]
-  if (by_value) {
-    part <- which(rbind(t_part, s_part))
-    element_pair <- (part + 1L) %/% 2L
-  } else {
-    element_pair <- which(t_part | s_part)
-  }
+  element_pair <- which(t_part | s_part)
   pair <- elements$pair[element_pair]
   s <- elements$s[element_pair]
   t <- elements$t[element_pair]
   cell <- pmin(s, t) + (pmax(s, t) - 1L) * n_values
   cells <- unique(cell)
-  terms <- list(constant = as.numeric((a == 0L) != (b == 0L)), pair = pair, cells = cells,
-                cell = match(cell, cells))
-  if (by_value) {
-    for_s <- part %% 2L == 0L
-    other_size <- a[pair]
-    other_size[for_s] <- b[pair[for_s]]
-    terms$coefficient <- 1 / (other_size * total[pair])
-    terms$value <- ifelse(for_s, s, t)
-  } else {
-    terms$coefficient <- t_part[element_pair] / (a * total)[pair] +
-      s_part[element_pair] / (b * total)[pair]
-  }
-  terms
-}
-
-# Sums of x by group, for groups 1..n_groups that come in runs in increasing
-# order; 0 for a group without entries. Each run is one column of a sparse
-# matrix, whose column sums are formed in compiled code: one pass, without
-# the hashing of the group labels that rowsum() does.
-group_sums <- function(x, group, n_groups) {
-  counts <- tabulate(group, n_groups)
-  runs <- methods::new("dgCMatrix", i = sequence(counts) - 1L, p = c(0L, cumsum(counts)),
-                       x = as.double(x), Dim = c(max(counts, 1L), as.integer(n_groups)))
-  Matrix::colSums(runs)
-}
-
-# Sums of x by group 1..n_groups, for groups in any order.
-sums_by <- function(x, group, n_groups) {
-  order <- order(group)
-  group_sums(x[order], group[order], n_groups)
+  total <- elements$a + elements$b
+  list(pair = pair, cells = cells, cell = match(cell, cells),
+       coefficient = t_part[element_pair] / (elements$a * total)[pair] +
+         s_part[element_pair] / (elements$b * total)[pair])
 }
 
 # The weight of each pair of sets in the observed disagreement: 2 / (m_u - 1),
 # as each unordered pair of a unit with m_u sets stands for two ordered pairs.
 pair_weights <- function(measured) {
   2 / (measured$sets$sets_per_unit[measured$pairs$unit] - 1)
-}
-
-# The distance of every pair, from its terms and the differences at their
-# cells (one row of term_differences(); NULL for the nominal metric).
-pair_distances <- function(terms, differences) {
-  distances <- terms$constant
-  if (length(terms$pair)) {
-    distances <- distances + group_sums(terms$coefficient * differences[terms$cell],
-                                        terms$pair, length(distances))
-  }
-  distances
 }
 
 # Each pairable unit's disagreement: the mean distance over the pairs of its
@@ -209,37 +247,67 @@ unit_mean_distances <- function(distances, pairs, sets) {
   group_sums(distances, pairs$unit, length(m)) / (m * (m - 1) / 2)
 }
 
-# The pairable sets of a study with their values renumbered over the active
-# values (active_values()), the pairs of sets of each unit and their distance
-# terms: everything that the observed disagreement of the study, and of any
-# resample of its units, is computed from. With `by_value` the terms tell how
-# each distance splits over the values (see distance_terms()).
-paired_study <- function(study, metric, by_value = FALSE) {
+# Everything that the observed disagreement of a study, and of any study that
+# weighs its pairs and sets anew, is computed from: the pairable sets with
+# their values renumbered over the active values (active_values()), the
+# values' numbers, the pairs of sets of each unit, the counts of the pairable
+# sets (reliability_counts()), the parts of every pair's distance
+# (distance_parts()) and the distances themselves. With `reweighted`, the
+# ordinal metric also gets the cell terms (cell_terms()) that studies with
+# other frequencies need.
+measured_study <- function(study, metric, reweighted = FALSE) {
   sets <- pairable_sets(study)
   active <- active_values(tabulate(sets$element, length(study$values)))
   position <- integer(length(study$values))
   position[active] <- seq_along(active)
   sets$element <- position[sets$element]
   pairs <- set_pairs(sets)
-  list(sets = sets, active = active, values = study$values[active], pairs = pairs,
-       terms = distance_terms(sets, pairs, metric, length(active), by_value))
-}
-
-# paired_study() with the counts of its pairable sets (reliability_counts()),
-# the differences its terms read under these counts and the distance of every
-# pair: the observed side of a study's coefficient.
-measured_study <- function(study, metric, by_value = FALSE) {
-  measured <- paired_study(study, metric, by_value)
-  measured$counts <- reliability_counts(measured$sets, length(measured$active))
-  measured$differences <- term_differences(measured, metric,
-                                           matrix(measured$counts$frequencies, 1L))
-  measured$distances <- pair_distances(measured$terms, measured$differences)
+  values <- study$values[active]
+  counts <- reliability_counts(sets, length(active))
+  parts <- distance_parts(sets, pairs, metric, values, counts$frequencies)
+  measured <- list(metric = metric, sets = sets, active = active, values = values, pairs = pairs,
+                   counts = counts, parts = parts, distances = pair_distances(parts))
+  if (reweighted && metric == "ordinal") {
+    measured$cell_terms <- cell_terms(sets, pairs, length(active))
+  }
   measured
 }
 
-# The differences that the terms of `measured` read, under value frequencies
-# given one row per resample; NULL for the nominal metric, which needs none.
-term_differences <- function(measured, metric, frequencies) {
-  if (metric == "nominal") return(NULL)
-  cell_differences(metric, measured$terms$cells, frequencies, measured$values)
+# The distance of every pair from its parts, under the frequencies the parts
+# were computed for.
+pair_distances <- function(parts) {
+  if (is.null(parts$spread)) parts$constant else parts$constant + parts$spread
+}
+
+# The observed disagreement of studies from their sums (see weighted_sums()),
+# one per row: the weighted distances of their pairs over their number of
+# sets. This is the one computation of the observed disagreement, for a fit,
+# the replicates of its bootstrap and the studies its diagnostics derive.
+# The spreads were computed on the scale of the whole study (`measured`); a
+# study whose values in use span another range rescales them. A study's
+# ordinal spread comes from its cell sums under its own frequencies.
+observed_disagreement <- function(sums, measured) {
+  metric <- measured$metric
+  disagreement <- sums$constant[, 1L]
+  if (!is.null(sums$spread)) {
+    spread <- sums$spread[, 1L]
+    if (metric == "interval") {
+      # A study with one number in use has a range of 0 and no spread.
+      used <- spread != 0
+      scale <- difference_scale(metric, sums$frequencies[used, , drop = FALSE], measured$values)
+      spread[used] <- spread[used] * (measured$parts$scale / scale)^2
+    }
+    disagreement <- disagreement + spread
+  }
+  if (!is.null(sums$linear)) {
+    differences <- cell_differences(metric, measured$cell_terms$cells, sums$frequencies,
+                                    measured$values)
+    # A cell that no pair of a study reads may compare values the study does
+    # not use, whose difference can be undefined; it adds nothing rather than
+    # 0 times NaN.
+    weighted <- sums$linear * differences
+    weighted[sums$linear == 0] <- 0
+    disagreement <- disagreement + rowSums(weighted)
+  }
+  disagreement / sums$sets[, 1L]
 }

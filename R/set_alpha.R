@@ -258,13 +258,13 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   check_seed(seed)
   check_progress(progress)
   study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
-  measured <- measured_study(study, metric)
+  measured <- measured_study(study, metric, reweighted = boot > 0)
   counts <- measured$counts
   if (counts$pairable_sets < 2L) {
     abort("alpha needs a unit coded by at least two coders; no unit of `data` has two codings")
   }
   unit_disagreement <- unit_mean_distances(measured$distances, measured$pairs, measured$sets)
-  observed <- sum(measured$sets$sets_per_unit * unit_disagreement) / counts$pairable_sets
+  observed <- observed_disagreement(study_sums(measured), measured)
   one_row <- function(x) matrix(x, nrow = 1L)
   expected <- counts_expected(one_row(counts$frequencies), one_row(counts$size_counts), metric,
                               measured$values, method, threads, progress)

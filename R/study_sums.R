@@ -14,13 +14,15 @@
 #   sizes        how many sets have each size 0, 1, ...;
 #   constant     the weighted sum of the distance constants of the pairs (one
 #                column);
-#   linear       the weighted sums of the term coefficients of the pairs by
-#                cell, for the metrics whose distances read differences.
-# A study's observed disagreement is then constant plus the cell sums of
-# linear times the differences, divided by sets.
+#   spread       the weighted sum of the spreads of the pairs (one column), for
+#                the interval and ratio metrics, whose spreads keep their
+#                value up to the scale;
+#   linear       the weighted sums of the cell coefficients of the pairs by
+#                cell, for the ordinal metric (see cell_terms()).
+# observed_disagreement() turns them into the studies' observed
+# disagreements.
 weighted_sums <- function(measured, pair_weights, set_weights) {
   sets <- measured$sets
-  terms <- measured$terms
   n_sets <- length(sets$size)
   sums <- list(
     sets = Matrix::crossprod(set_weights, rep.int(1, n_sets)),
@@ -29,12 +31,28 @@ weighted_sums <- function(measured, pair_weights, set_weights) {
       dims = c(n_sets, length(measured$values)))),
     sizes = Matrix::crossprod(set_weights, Matrix::sparseMatrix(
       i = seq_len(n_sets), j = sets$size + 1L, x = 1, dims = c(n_sets, max(sets$size) + 1L))),
-    constant = Matrix::crossprod(pair_weights, terms$constant))
-  if (length(terms$cells)) {
+    constant = Matrix::crossprod(pair_weights, measured$parts$constant))
+  if (measured$metric == "ordinal") {
+    terms <- measured$cell_terms
     sums$linear <- Matrix::crossprod(pair_weights, Matrix::sparseMatrix(
       i = terms$pair, j = terms$cell, x = terms$coefficient,
-      dims = c(length(terms$constant), length(terms$cells))))
+      dims = c(length(measured$parts$constant), length(terms$cells))))
+  } else if (!is.null(measured$parts$spread)) {
+    sums$spread <- Matrix::crossprod(pair_weights, measured$parts$spread)
   }
+  sums
+}
+
+# The sums of weighted_sums() for the study itself, every pair weighed as in
+# its observed disagreement and every set once. Its spreads hold under its own
+# frequencies, for every metric.
+study_sums <- function(measured) {
+  weights <- pair_weights(measured)
+  one <- function(x) matrix(x, 1L)
+  sums <- list(sets = one(length(measured$sets$size)),
+               frequencies = one(measured$counts$frequencies),
+               constant = one(sum(weights * measured$parts$constant)))
+  if (!is.null(measured$parts$spread)) sums$spread <- one(sum(weights * measured$parts$spread))
   sums
 }
 
@@ -43,25 +61,15 @@ weighted_sums <- function(measured, pair_weights, set_weights) {
 # (expected disagreement 0). `expected(frequencies, size_counts)` computes the
 # expected disagreements of the studies with two sets or more from their value
 # frequencies and set-size counts (one row per study).
-sums_alphas <- function(sums, measured, metric, expected) {
+sums_alphas <- function(sums, measured, expected) {
   pairable_sets <- sums$sets[, 1L]
-  disagreement <- sums$constant[, 1L]
-  if (!is.null(sums$linear)) {
-    differences <- cell_differences(metric, measured$terms$cells, sums$frequencies, measured$values)
-    # A cell that no pair of a study reads may compare values the study does
-    # not use, whose difference can be undefined (an interval range of 0);
-    # it adds nothing rather than 0 times NaN.
-    weighted <- sums$linear * differences
-    weighted[sums$linear == 0] <- 0
-    disagreement <- disagreement + rowSums(weighted)
-  }
   studies <- which(pairable_sets >= 2)
   expected_disagreement <- rep(NA_real_, length(pairable_sets))
   if (length(studies)) {
     expected_disagreement[studies] <- expected(sums$frequencies[studies, , drop = FALSE],
                                                sums$sizes[studies, , drop = FALSE])
   }
-  alphas <- 1 - disagreement / pairable_sets / expected_disagreement
+  alphas <- 1 - observed_disagreement(sums, measured) / expected_disagreement
   alphas[is.na(expected_disagreement) | expected_disagreement == 0] <- NA_real_
   alphas
 }

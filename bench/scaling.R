@@ -44,7 +44,9 @@ cases <- list(
   interval_22000 = list(continuous(22000), "interval", skip = "enumerate"),
   ordinal_500 = list(ordered_ratings(500), "ordinal"),
   ordinal_500_boot = list(ordered_ratings(500), "ordinal", only = "auto", boot = 100),
-  nominal_sets_200 = list(big_sets(400, 5, 200, 1000), "nominal", only = "auto")
+  nominal_sets_200 = list(big_sets(400, 5, 200, 1000), "nominal", only = "auto"),
+  interval_sets_200 = list(big_sets(400, 5, 200, 1000), "interval", only = "auto"),
+  ordinal_sets_200 = list(big_sets(400, 5, 200, 1000), "ordinal", only = "auto")
 )
 wanted <- commandArgs(trailingOnly = TRUE)
 if (length(wanted)) cases <- cases[wanted]

@@ -7,10 +7,11 @@ bootstrap_cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2", "5"),
 # Alpha of the replicate of a study that holds pairable unit `draw[i]` for
 # each i, as the bootstrap computes it.
 replicate_of <- function(cells, metric, draw, levels = NULL) {
-  paired <- paired_study(reliability_data(cells, metric, levels = levels, empty = ""), metric)
-  multiplicity <- matrix(tabulate(draw, length(paired$sets$units)))
-  chunk_alphas(multiplicity, unit_terms(paired), paired, metric,
-               study_expected(metric, paired$values, "polynomial"))
+  measured <- measured_study(reliability_data(cells, metric, levels = levels, empty = ""), metric,
+                             reweighted = TRUE)
+  multiplicity <- matrix(tabulate(draw, length(measured$sets$units)))
+  chunk_alphas(multiplicity, unit_terms(measured), measured,
+               study_expected(metric, measured$values, "polynomial"))
 }
 
 test_that("a replicate is the coefficient of the units it draws", {

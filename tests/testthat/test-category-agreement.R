@@ -33,9 +33,10 @@ test_that("the shares split the observed disagreement over the unmatched values"
     for (study in random_fits(metric)) {
       expect_equal(sum(category_agreement(study$fit)$share), 1, tolerance = 1e-12,
                    info = metric)
-      # Terms charged to values give every pair the distance it has otherwise.
-      distances <- function(by_value) measured_study(study$fit$study, metric, by_value)$distances
-      expect_equal(distances(TRUE), distances(FALSE), tolerance = 1e-12, info = metric)
+      # The charges to the values add up to the whole observed disagreement.
+      charges <- category_charges(measured_study(study$fit$study, metric))
+      expect_equal(sum(charges), study$fit$observed * study$fit$pairable_sets, tolerance = 1e-12,
+                   info = metric)
     }
   }
 

@@ -43,9 +43,8 @@ test_that("the expected disagreement is the engine's sum over the data's size pa
                  bob = c("1;2", "3;4", "1", NA, "4", "3;5", "7"),
                  cem = c("1", "2;3", "", "2;5", NA, "1;5", NA))
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
-    paired <- paired_study(reliability_data(cells, metric, empty = ""), metric)
-    counts <- reliability_counts(paired$sets, length(paired$active))
-    arguments <- single_count_arguments(counts, metric, paired$values)
+    measured <- measured_study(reliability_data(cells, metric, empty = ""), metric)
+    arguments <- single_count_arguments(measured$counts, metric, measured$values)
     oracle <- do.call(oracle_expected_disagreement,
                       c(arguments[setdiff(names(arguments), "metric")], type = metric))
     expect_equal(quiet_alpha(cells, metric)$expected, oracle, tolerance = 1e-12, info = metric)
@@ -233,5 +232,20 @@ test_that("the whole-study observed disagreement equals the pair-by-pair definit
       expect_equal(sum(sets_per_unit * fit$unit_disagreement) / fit$pairable_sets,
                    fit$observed, tolerance = 1e-12, info = info)
     }
+  }
+
+  # Numbers far from 0 and close together: the distances are computed from
+  # the sets' means and spreads, which must not lose the small differences.
+  cells <- random_cells(4, 10, 12)
+  levels <- 1e9 + (1:12) / 4
+  numbered <- cells
+  numbered[] <- vapply(cells, function(cell) {
+    if (is.na(cell) || cell == "") cell else
+      paste(format(levels[as.integer(strsplit(cell, ";")[[1]])], digits = 15), collapse = ";")
+  }, "")
+  for (metric in c("ordinal", "interval")) {
+    expect_equal(quiet_alpha(numbered, metric, levels = levels)$observed,
+                 oracle_observed_disagreement(numbered, metric, levels), tolerance = 1e-12,
+                 info = metric)
   }
 })

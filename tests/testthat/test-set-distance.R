@@ -21,6 +21,16 @@ test_that("set distances match worked examples for every metric", {
   expect_equal(set_distance(c("a", "b", "a"), factor("b")), 1 - 2 / 3)
 })
 
+test_that("large sets are measured without comparing every element with every other", {
+  # {1..n} against {2..n}: only 1 is unmatched, at mean difference
+  # sum(k^2, k = 1..n-1) / (n - 1)^3 from {2..n}, on a scale of n - 1 (the
+  # range, and the ordinal scale when each value is used once).
+  n <- 1e5
+  expect_equal(set_distance(1:n, 2:n), 1 / (2 * n - 1))
+  expect_equal(set_distance(1:n, 2:n, "interval"), n / (6 * (n - 1)^2))
+  expect_equal(set_distance(1:n, 2:n, "ordinal", frequencies = rep(1, n)), n / (6 * (n - 1)^2))
+})
+
 test_that("the interval range covers only the levels in use", {
   expect_equal(set_distance(1, 2, "interval", levels = c(1, 2, 3), frequencies = c(1, 1, 0)), 1)
   expect_equal(set_distance(1, 2, "interval", levels = c(1, 2, 3)), 0.25)
