@@ -76,14 +76,21 @@ shared_values <- function(sets, pairs) {
   tabulate(pair[holds(sets, pairs$second[pair], value)], length(size))
 }
 
-# Whether set `set[i]` holds the value `value[i]`, for every i: a lookup of
-# (set, value) among the elements of all sets. The keys are integers, which
-# match() hashes faster than doubles, unless they would pass the integer range.
+# Whether set `set[i]` holds the value `value[i]`, for every i. Where a
+# table of every set against every value stays small, the answer is read
+# from it; otherwise (set, value) is looked up among the elements of all sets
+# by hashing, with integer keys while they fit.
 holds <- function(sets, set, value) {
   span <- max(0L, sets$element) + 1L
-  if (length(sets$size) * as.double(span) >= .Machine$integer.max) span <- as.double(span)
-  element_keys <- rep.int(seq_along(sets$size), sets$size) * span + sets$element
-  !is.na(match(set * span + value, element_keys))
+  cells <- length(sets$size) * as.double(span)
+  set_of_element <- rep.int(seq_along(sets$size), sets$size)
+  if (cells <= 2^24) {
+    table <- logical(cells)
+    table[(set_of_element - 1L) * span + sets$element] <- TRUE
+    return(table[(set - 1L) * span + value])
+  }
+  if (cells >= .Machine$integer.max) span <- as.double(span)
+  !is.na(match(set * span + value, set_of_element * span + sets$element))
 }
 
 # The parts of the distance of every pair (see the top of this file), under
