@@ -21,34 +21,38 @@
 #' Expected disagreement in polynomial time
 #'
 #' Computes what the native engine `calc_svDe_cpp()` computes, from the same
-#' arguments (without the thread count), in time polynomial in `n_values`.
-#' The result agrees with the engine up to rounding. It is the one-replicate
-#' case of de_polynomial_batch(). The arguments are not checked here:
-#' expected_disagreement() checks them before either method runs.
+#' arguments (without the thread count and the offset), in time polynomial in
+#' `n_values`. The result agrees with the engine up to rounding. It is the
+#' one-replicate case of de_polynomial_batch(). The arguments are not checked
+#' here: expected_disagreement() checks them before either method runs.
 #'
-#' @param n_values,c_sizes,k_sizes,frequencies,frequency_offset,c_size_weights,k_size_weights
-#'   As for the engine.
+#' @param n_values,c_sizes,k_sizes,c_size_weights,k_size_weights As for the
+#'   engine.
+#' @param frequencies The weight frequencies of values 1..n_values (what the
+#'   engine reads after its offset).
 #' @param metric The metric name: "nominal", "ordinal", "interval" or "ratio".
 #' @param ordinal_total,ordinal_first,ordinal_last,interval_min,interval_max,values
 #'   As for the engine.
+#' @param ordinal_frequencies The frequencies of values 1..n_values that the
+#'   ordinal differences read (the engine's first n_values); by default the
+#'   weight frequencies.
 #' @param progress Show a progress bar when the work is long enough for one.
 #' @return One double.
 #' @noRd
-de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_offset,
-                          c_size_weights, k_size_weights, metric, ordinal_total,
-                          ordinal_first, ordinal_last, interval_min, interval_max,
-                          values, progress = FALSE) {
+de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, c_size_weights,
+                          k_size_weights, metric, ordinal_total, ordinal_first, ordinal_last,
+                          interval_min, interval_max, values, ordinal_frequencies = frequencies,
+                          progress = FALSE) {
   n_values <- as.integer(n_values)
   c_sizes <- as.integer(c_sizes)
   k_sizes <- as.integer(k_sizes)
-  frequency_offset <- as.integer(frequency_offset)
   # The engine reads only as many sizes and weights as there are c_sizes.
   pairs <- seq_along(c_sizes)
   one_row <- function(x) matrix(as.double(x), nrow = 1L)
   de_polynomial_batch(n_values, c_sizes, k_sizes[pairs], one_row(frequencies),
-                      frequency_offset, one_row(c_size_weights[pairs]),
-                      one_row(k_size_weights[pairs]), metric, ordinal_total, ordinal_first,
-                      ordinal_last, interval_min, interval_max, as.double(values),
+                      one_row(c_size_weights[pairs]), one_row(k_size_weights[pairs]), metric,
+                      ordinal_total, ordinal_first, ordinal_last, interval_min, interval_max,
+                      as.double(values), ordinal_frequencies = one_row(ordinal_frequencies),
                       progress = progress)
 }
 
@@ -64,14 +68,16 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
 #'
 #' @param n_values,c_sizes,k_sizes,values,metric As for de_polynomial(),
 #'   common to all replicates.
-#' @param frequencies A B x m matrix, one row per replicate, each read as
-#'   de_polynomial() reads its vector (m >= frequency_offset + n_values once
-#'   a size pair can hold a value).
-#' @param frequency_offset As for de_polynomial().
+#' @param frequencies A B x n_values matrix, one row per replicate, each read
+#'   as de_polynomial() reads its vector (only once a size pair can hold a
+#'   value).
 #' @param c_size_weights,k_size_weights B x P matrices: the two weights of each
 #'   size pair (column) for each replicate (row).
 #' @param ordinal_total,ordinal_first,ordinal_last,interval_min,interval_max
 #'   The metric parameters, one entry per replicate.
+#' @param ordinal_frequencies A B x n_values matrix of the frequencies that
+#'   the ordinal differences read (as for de_polynomial()), by default
+#'   `frequencies`.
 #' @param size_pair_used `NULL` (every replicate has every size pair) or a
 #'   B x P logical matrix, `FALSE` where a replicate lacks a size pair: such a
 #'   pair adds nothing to that replicate, as if it were not listed, whatever
@@ -80,10 +86,11 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
 #'   is long enough for one.
 #' @return B doubles.
 #' @noRd
-de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, frequency_offset = 0L,
-                                c_size_weights, k_size_weights, metric, ordinal_total,
-                                ordinal_first, ordinal_last, interval_min, interval_max,
-                                values, size_pair_used = NULL, progress = FALSE) {
+de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, c_size_weights,
+                                k_size_weights, metric, ordinal_total, ordinal_first,
+                                ordinal_last, interval_min, interval_max, values,
+                                ordinal_frequencies = frequencies, size_pair_used = NULL,
+                                progress = FALSE) {
   replicates <- nrow(frequencies)
   per_pair <- function(x) rep(x, each = replicates)
   # A size above n_values, or a size pair that the replicate lacks, has no
@@ -95,8 +102,7 @@ de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, frequen
   # The frequencies are read only once some size pair can hold a value.
   active_count <- numeric(replicates)
   if (any(used & per_pair(pmax(c_sizes, k_sizes) >= 1L))) {
-    weight_frequencies <- frequencies[, frequency_offset + seq_len(n_values), drop = FALSE]
-    active <- !is.na(weight_frequencies) & weight_frequencies != 0
+    active <- !is.na(frequencies) & frequencies != 0
     active_count <- rowSums(active)
   }
   # A pair holding a value outside a replicate's active values has weight 0
@@ -110,7 +116,7 @@ de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, frequen
     parameters <- list(ordinal_total = ordinal_total, ordinal_first = ordinal_first,
                        ordinal_last = ordinal_last, interval_min = interval_min,
                        interval_max = interval_max)
-    sums <- batch_pair_sums(weight_frequencies, active, frequencies, values, metric,
+    sums <- batch_pair_sums(frequencies, active, ordinal_frequencies, values, metric,
                             parameters, size_max, progress)
   }
 
@@ -129,9 +135,9 @@ de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, frequen
 # `kept`), each cell of a replicate divided by the same power of two in both.
 # Replicates are taken in chunks that keep each matrix of a sweep bounded.
 # `weight_frequencies` and `active` hold the values' weight frequencies and
-# whether each one is in use, one row per replicate; `frequencies` are the
-# full rows that the ordinal differences read.
-batch_pair_sums <- function(weight_frequencies, active, frequencies, values, metric,
+# whether each one is in use, one row per replicate; `ordinal_frequencies`
+# are the rows that the ordinal differences read.
+batch_pair_sums <- function(weight_frequencies, active, ordinal_frequencies, values, metric,
                             parameters, size_max, progress) {
   replicates <- nrow(active)
   grid <- coefficient_grid(size_max)
@@ -150,7 +156,8 @@ batch_pair_sums <- function(weight_frequencies, active, frequencies, values, met
     chunk_frequencies <- replace(weight_frequencies[chunk, in_use, drop = FALSE],
                                  !chunk_active, 0)
     differences <- list(metric = metric, in_use = in_use, active = chunk_active,
-                        frequencies = frequencies[chunk, , drop = FALSE], values = values,
+                        frequencies = ordinal_frequencies[chunk, , drop = FALSE],
+                        values = values,
                         parameters = lapply(parameters, `[`, chunk))
     sums <- size_pair_sums(chunk_frequencies, differences, grid, tick)
     weight[chunk, ] <- sums$weight
