@@ -1,22 +1,17 @@
 # The differences between single values under each metric, for the value
 # pairs (cells) that a study's set distances read.
 
-# The scalar parameters of the value differences, for the frequencies of one
-# study (a vector) or of many (a matrix, one row each; then every parameter
-# has one entry per row): the ordinal normaliser reads the frequencies of
-# values 1..n (the ordinal difference reads them with no offset); the
-# interval range covers the values whose weight frequency, read at
-# `frequency_offset`, is above 0.
-metric_parameters <- function(n_values, frequencies, values, frequency_offset = 0L) {
+# The scalar parameters of the value differences, for the weight frequencies
+# of values 1..n of one study (a vector) or of many (a matrix, one row each;
+# then every parameter has one entry per row): the interval range covers the
+# values whose weight frequency is above 0; the ordinal normaliser reads
+# `ordinal_frequencies`, the frequencies that the ordinal differences read
+# (the same counts in a study; expected_disagreement() may be given two).
+metric_parameters <- function(n_values, frequencies, values, ordinal_frequencies = frequencies) {
   rows <- if (is.matrix(frequencies)) nrow(frequencies) else 1L
-  # Frequencies of values 1..n read after `offset`, one row each; read past
-  # the end they are NA, as for a vector.
-  read <- function(offset) {
-    cells <- seq_len(rows) + rep((offset + seq_len(n_values) - 1L) * rows, each = rows)
-    matrix(frequencies[cells], rows, n_values)
-  }
-  ordinal <- read(0L)
-  used <- read(frequency_offset) > 0
+  by_row <- function(f) matrix(f, rows, n_values)
+  ordinal <- by_row(ordinal_frequencies)
+  used <- by_row(frequencies) > 0
   used <- !is.na(used) & used
   # The smallest and largest value in use in each row, NA where none is: the
   # first and last column in use once the columns are in ascending order of

@@ -4,10 +4,13 @@
 # the exported expected_disagreement() with arguments checked and completed.
 #
 # The arguments of the computation ("engine arguments") are a named list:
-#   n_values, c_sizes, k_sizes, values, metric, frequency_offset
+#   n_values, c_sizes, k_sizes, values, metric
 #               common to all studies;
-#   frequencies, c_size_weights, k_size_weights
-#               matrices with one row per study;
+#   frequencies, ordinal_frequencies, c_size_weights, k_size_weights
+#               matrices with one row per study: `frequencies` weigh the
+#               values (one column each), `ordinal_frequencies` are those
+#               that the ordinal differences read (the same counts, except
+#               in a call of expected_disagreement() with an offset);
 #   ordinal_total, ordinal_first, ordinal_last, interval_min, interval_max
 #               the metric's parameters, one entry per study;
 #   size_pair_used  NULL, or a studies x size pairs logical matrix, FALSE
@@ -28,9 +31,10 @@ counts_expected <- function(frequencies, size_counts, metric, values, method, th
 count_arguments <- function(frequencies, size_counts, metric, values) {
   n_values <- length(values)
   frequencies <- matrix(as.numeric(frequencies), nrow(frequencies), n_values)
-  c(list(n_values = n_values, frequency_offset = 0L),
+  c(list(n_values = n_values),
     replicate_size_pairs(size_counts),
-    list(frequencies = frequencies, metric = metric, values = as.numeric(values)),
+    list(frequencies = frequencies, ordinal_frequencies = frequencies, metric = metric,
+         values = as.numeric(values)),
     metric_parameters(n_values, frequencies, values))
 }
 
@@ -73,11 +77,9 @@ computed_expected <- function(arguments, method, threads, progress) {
   studies <- nrow(arguments$frequencies)
   seconds <- estimated_seconds(arguments, studies)
   chosen <- resolve_method(method, seconds)
-  weight_frequencies <- arguments$frequencies[, arguments$frequency_offset +
-                                                  seq_len(arguments$n_values), drop = FALSE]
   if (chosen == "enumerate" &&
       enumeration_overflows(arguments$n_values, arguments$c_sizes, arguments$k_sizes,
-                            weight_frequencies)) {
+                            arguments$frequencies)) {
     if (method == "enumerate") {
       abort(paste("`frequencies` this large (or small) overflow the products of frequencies",
                   "that enumeration weighs the pairs with; use method = \"polynomial\""))
@@ -100,10 +102,8 @@ computed_expected <- function(arguments, method, threads, progress) {
 # The estimated seconds of both methods (see method_seconds()) for `studies`
 # studies of the size of the first study of `arguments`.
 estimated_seconds <- function(arguments, studies) {
-  weight_frequencies <- arguments$frequencies[1L, arguments$frequency_offset +
-                                                  seq_len(arguments$n_values)]
   method_seconds(arguments$n_values, arguments$c_sizes, arguments$k_sizes, arguments$metric,
-                 sum(weight_frequencies > 0, na.rm = TRUE), replicates = studies)
+                 sum(arguments$frequencies[1L, ] > 0, na.rm = TRUE), replicates = studies)
 }
 
 # How the expected disagreements of `studies` studies like the one of
@@ -144,8 +144,11 @@ enumeration_overflows <- function(n_values, c_sizes, k_sizes, weight_frequencies
 }
 
 # The native engine on one study (row `study` of the arguments), with the
-# size pairs that study has. The engine writes its progress lines to the
-# console unconditionally, so they are captured and dropped unless wanted.
+# size pairs that study has. The engine reads the frequencies of the ordinal
+# differences from the start of its `frequencies` and the weights after
+# `frequency_offset`, so the two rows go in one after the other. The engine
+# writes its progress lines to the console unconditionally, so they are
+# captured and dropped unless wanted.
 enumerate_pairs <- function(arguments, study, threads, progress) {
   listed <- if (is.null(arguments$size_pair_used)) {
     seq_along(arguments$c_sizes)
@@ -155,8 +158,9 @@ enumerate_pairs <- function(arguments, study, threads, progress) {
   run <- function() {
     without_new_random_state(calc_svDe_cpp(
       n_values = arguments$n_values, c_sizes = arguments$c_sizes[listed],
-      k_sizes = arguments$k_sizes[listed], frequencies = arguments$frequencies[study, ],
-      frequency_offset = arguments$frequency_offset,
+      k_sizes = arguments$k_sizes[listed],
+      frequencies = c(arguments$ordinal_frequencies[study, ], arguments$frequencies[study, ]),
+      frequency_offset = arguments$n_values,
       c_size_weights = arguments$c_size_weights[study, listed],
       k_size_weights = arguments$k_size_weights[study, listed], type = arguments$metric,
       ordinal_total = arguments$ordinal_total[study],

@@ -94,13 +94,17 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
                 interval_max = interval_max)
   check_disagreement_arguments(n_values, c_sizes, k_sizes, frequencies, c_size_weights,
                                k_size_weights, metric, values, frequency_offset, given)
-  derived <- metric_parameters(n_values, frequencies, values, frequency_offset)
+  # The weights read the frequencies after the offset, the ordinal
+  # differences read them from the start.
+  weight_frequencies <- frequencies[frequency_offset + seq_len(n_values)]
+  ordinal_frequencies <- frequencies[seq_len(n_values)]
+  derived <- metric_parameters(n_values, weight_frequencies, values, ordinal_frequencies)
   parameters <- utils::modifyList(derived, given[!vapply(given, is.null, TRUE)])
-  check_interval_range(metric, parameters, frequencies[frequency_offset + seq_len(n_values)])
+  check_interval_range(metric, parameters, weight_frequencies)
   one_row <- function(x) matrix(as.double(x), nrow = 1L)
   arguments <- c(list(n_values = as.integer(n_values), c_sizes = as.integer(c_sizes),
-                      k_sizes = as.integer(k_sizes), frequencies = one_row(frequencies),
-                      frequency_offset = as.integer(frequency_offset),
+                      k_sizes = as.integer(k_sizes), frequencies = one_row(weight_frequencies),
+                      ordinal_frequencies = one_row(ordinal_frequencies),
                       c_size_weights = one_row(c_size_weights),
                       k_size_weights = one_row(k_size_weights), metric = metric,
                       values = as.double(values)),

@@ -21,34 +21,38 @@
 #' Expected disagreement in polynomial time
 #'
 #' Computes what the native engine `calc_svDe_cpp()` computes, from the same
-#' arguments (without the thread count), in time polynomial in `n_values`.
-#' The result agrees with the engine up to rounding. It is the one-replicate
-#' case of de_polynomial_batch(). The arguments are not checked here:
-#' expected_disagreement() checks them before either method runs.
+#' arguments (without the thread count and the offset), in time polynomial in
+#' `n_values`. The result agrees with the engine up to rounding. It is the
+#' one-replicate case of de_polynomial_batch(). The arguments are not checked
+#' here: expected_disagreement() checks them before either method runs.
 #'
-#' @param n_values,c_sizes,k_sizes,frequencies,frequency_offset,c_size_weights,k_size_weights
-#'   As for the engine.
+#' @param n_values,c_sizes,k_sizes,c_size_weights,k_size_weights As for the
+#'   engine.
+#' @param frequencies The weight frequencies of values 1..n_values (what the
+#'   engine reads after its offset).
 #' @param metric The metric name: "nominal", "ordinal", "interval" or "ratio".
 #' @param ordinal_total,ordinal_first,ordinal_last,interval_min,interval_max,values
 #'   As for the engine.
+#' @param ordinal_frequencies The frequencies of values 1..n_values that the
+#'   ordinal differences read (the engine's first n_values); by default the
+#'   weight frequencies.
 #' @param progress Show a progress bar when the work is long enough for one.
 #' @return One double.
 #' @noRd
-de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_offset,
-                          c_size_weights, k_size_weights, metric, ordinal_total,
-                          ordinal_first, ordinal_last, interval_min, interval_max,
-                          values, progress = FALSE) {
+de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, c_size_weights,
+                          k_size_weights, metric, ordinal_total, ordinal_first, ordinal_last,
+                          interval_min, interval_max, values, ordinal_frequencies = frequencies,
+                          progress = FALSE) {
   n_values <- as.integer(n_values)
   c_sizes <- as.integer(c_sizes)
   k_sizes <- as.integer(k_sizes)
-  frequency_offset <- as.integer(frequency_offset)
   # The engine reads only as many sizes and weights as there are c_sizes.
   pairs <- seq_along(c_sizes)
   one_row <- function(x) matrix(as.double(x), nrow = 1L)
   de_polynomial_batch(n_values, c_sizes, k_sizes[pairs], one_row(frequencies),
-                      frequency_offset, one_row(c_size_weights[pairs]),
-                      one_row(k_size_weights[pairs]), metric, ordinal_total, ordinal_first,
-                      ordinal_last, interval_min, interval_max, as.double(values),
+                      one_row(c_size_weights[pairs]), one_row(k_size_weights[pairs]), metric,
+                      ordinal_total, ordinal_first, ordinal_last, interval_min, interval_max,
+                      as.double(values), ordinal_frequencies = one_row(ordinal_frequencies),
                       progress = progress)
 }
 
@@ -64,14 +68,16 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
 #'
 #' @param n_values,c_sizes,k_sizes,values,metric As for de_polynomial(),
 #'   common to all replicates.
-#' @param frequencies A B x m matrix, one row per replicate, each read as
-#'   de_polynomial() reads its vector (m >= frequency_offset + n_values once
-#'   a size pair can hold a value).
-#' @param frequency_offset As for de_polynomial().
+#' @param frequencies A B x n_values matrix, one row per replicate, each read
+#'   as de_polynomial() reads its vector (only once a size pair can hold a
+#'   value).
 #' @param c_size_weights,k_size_weights B x P matrices: the two weights of each
 #'   size pair (column) for each replicate (row).
 #' @param ordinal_total,ordinal_first,ordinal_last,interval_min,interval_max
 #'   The metric parameters, one entry per replicate.
+#' @param ordinal_frequencies A B x n_values matrix of the frequencies that
+#'   the ordinal differences read (as for de_polynomial()), by default
+#'   `frequencies`.
 #' @param size_pair_used `NULL` (every replicate has every size pair) or a
 #'   B x P logical matrix, `FALSE` where a replicate lacks a size pair: such a
 #'   pair adds nothing to that replicate, as if it were not listed, whatever
@@ -80,10 +86,11 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
 #'   is long enough for one.
 #' @return B doubles.
 #' @noRd
-de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, frequency_offset = 0L,
-                                c_size_weights, k_size_weights, metric, ordinal_total,
-                                ordinal_first, ordinal_last, interval_min, interval_max,
-                                values, size_pair_used = NULL, progress = FALSE) {
+de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, c_size_weights,
+                                k_size_weights, metric, ordinal_total, ordinal_first,
+                                ordinal_last, interval_min, interval_max, values,
+                                ordinal_frequencies = frequencies, size_pair_used = NULL,
+                                progress = FALSE) {
   replicates <- nrow(frequencies)
   per_pair <- function(x) rep(x, each = replicates)
   # A size above n_values, or a size pair that the replicate lacks, has no
@@ -95,8 +102,7 @@ de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, frequen
   # The frequencies are read only once some size pair can hold a value.
   active_count <- numeric(replicates)
   if (any(used & per_pair(pmax(c_sizes, k_sizes) >= 1L))) {
-    weight_frequencies <- frequencies[, frequency_offset + seq_len(n_values), drop = FALSE]
-    active <- !is.na(weight_frequencies) & weight_frequencies != 0
+    active <- !is.na(frequencies) & frequencies != 0
     active_count <- rowSums(active)
   }
   # A pair holding a value outside a replicate's active values has weight 0
@@ -110,7 +116,7 @@ de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, frequen
     parameters <- list(ordinal_total = ordinal_total, ordinal_first = ordinal_first,
                        ordinal_last = ordinal_last, interval_min = interval_min,
                        interval_max = interval_max)
-    sums <- batch_pair_sums(weight_frequencies, active, frequencies, values, metric,
+    sums <- batch_pair_sums(frequencies, active, ordinal_frequencies, values, metric,
                             parameters, size_max, progress)
   }
 
@@ -129,9 +135,9 @@ de_polynomial_batch <- function(n_values, c_sizes, k_sizes, frequencies, frequen
 # `kept`), each cell of a replicate divided by the same power of two in both.
 # Replicates are taken in chunks that keep each matrix of a sweep bounded.
 # `weight_frequencies` and `active` hold the values' weight frequencies and
-# whether each one is in use, one row per replicate; `frequencies` are the
-# full rows that the ordinal differences read.
-batch_pair_sums <- function(weight_frequencies, active, frequencies, values, metric,
+# whether each one is in use, one row per replicate; `ordinal_frequencies`
+# are the rows that the ordinal differences read.
+batch_pair_sums <- function(weight_frequencies, active, ordinal_frequencies, values, metric,
                             parameters, size_max, progress) {
   replicates <- nrow(active)
   grid <- coefficient_grid(size_max)
@@ -150,7 +156,8 @@ batch_pair_sums <- function(weight_frequencies, active, frequencies, values, met
     chunk_frequencies <- replace(weight_frequencies[chunk, in_use, drop = FALSE],
                                  !chunk_active, 0)
     differences <- list(metric = metric, in_use = in_use, active = chunk_active,
-                        frequencies = frequencies[chunk, , drop = FALSE], values = values,
+                        frequencies = ordinal_frequencies[chunk, , drop = FALSE],
+                        values = values,
                         parameters = lapply(parameters, `[`, chunk))
     sums <- size_pair_sums(chunk_frequencies, differences, grid, tick)
     weight[chunk, ] <- sums$weight
@@ -178,19 +185,21 @@ size_pair_sums <- function(frequencies, differences, grid, tick) {
   not_finite <- rowSums(is.infinite(frequencies)) > 0
   frequencies[not_finite, ] <- 0
   replicates <- nrow(frequencies)
-  # Factors scaled by a power of two at or above the replicate's largest
-  # frequency stay within 1 and stay exact.
+  # Each value's factor 1 + one_set x + one_set y + both_sets x y weighs the
+  # value by f in one of the two sets of a pair (C only or K only) and by
+  # f (f - 1) in both. Scaled by a power of two at or above the replicate's
+  # largest frequency, the factors stay within 1 and stay exact.
   largest <- abs(frequencies)[cbind(seq_len(replicates),
                                     max.col(abs(frequencies), ties.method = "first"))]
   scale <- 2^pmin(ceiling(log2(replace(largest, largest == 0, 1))), 1023)
-  alpha <- frequencies / scale
-  beta <- alpha * ((frequencies - 1) / scale)
+  one_set <- frequencies / scale
+  both_sets <- one_set * ((frequencies - 1) / scale)
 
   metric <- differences$metric
   if (metric == "nominal") {
     # d = (|C without K| + |K without C|) / (c + k), so WD needs only
     # U(c, k) = sum of w |K without C|: one sweep with a value marked "K only".
-    swept <- single_marked_sweep(alpha, beta, grid, tick)
+    swept <- single_marked_sweep(one_set, both_sets, grid, tick)
     weight <- cell_matrix(swept$weight, grid)
     both_ways <- cell_matrix(swept$marked, grid) +
       transposed_in_frame(swept$marked, swept$exponent, grid)
@@ -199,26 +208,28 @@ size_pair_sums <- function(frequencies, differences, grid, tick) {
   } else {
     weight <- weighted_distance <- matrix(0, replicates, length(grid$kept))
     on_line <- if (sweep_kind(metric) == "positions") {
-      value_positions(differences, alpha)
+      value_positions(differences, one_set)
     } else {
       list(regular = logical(replicates))
     }
     if (any(on_line$regular)) {
       rows <- which(on_line$regular)
-      line_sums <- if (tree_fits(alpha[rows, , drop = FALSE], beta[rows, , drop = FALSE], grid)) {
+      line_one_set <- one_set[rows, , drop = FALSE]
+      line_both_sets <- both_sets[rows, , drop = FALSE]
+      line_sums <- if (tree_fits(line_one_set, line_both_sets, grid)) {
         position_tree
       } else {
         position_sweep
       }
-      swept <- line_sums(alpha[rows, , drop = FALSE], beta[rows, , drop = FALSE],
-                         on_line$positions[rows, , drop = FALSE], grid, tick)
+      swept <- line_sums(line_one_set, line_both_sets, on_line$positions[rows, , drop = FALSE],
+                         grid, tick)
       weight[rows, ] <- cell_matrix(swept$weight, grid)
       weighted_distance[rows, ] <- on_line$scale[rows] *
         distance_sums(swept$pairs, swept$exponent, grid)
     }
     if (!all(on_line$regular)) {
       rows <- which(!on_line$regular)
-      sums <- pair_distance_sums(alpha[rows, , drop = FALSE], beta[rows, , drop = FALSE],
+      sums <- pair_distance_sums(one_set[rows, , drop = FALSE], both_sets[rows, , drop = FALSE],
                                  frequencies[rows, , drop = FALSE],
                                  difference_columns(differences, rows), grid, tick)
       weight[rows, ] <- sums$weight
@@ -256,14 +267,14 @@ distance_sums <- function(pairs, exponent, grid) {
 # delta(a, b) = (p_a - p_b)^2 with p_v the value's number divided by the
 # interval range, or its cumulative frequency less half its own, divided by
 # the ordinal normaliser. The positions are centred on their mean weighted by
-# `alpha` (which keeps the sums of their squares small beside the
-# differences) and divided by a power of two 2^e that brings them within 1;
-# the sums of differences are then 4^e (`scale`) times those of the divided
-# positions. A replicate whose positions are not all finite, or whose
-# differences would leave the double range, is not `regular`: its
+# `one_set`, the scaled frequencies (which keeps the sums of their squares
+# small beside the differences) and divided by a power of two 2^e that brings
+# them within 1; the sums of differences are then 4^e (`scale`) times those
+# of the divided positions. A replicate whose positions are not all finite,
+# or whose differences would leave the double range, is not `regular`: its
 # differences are taken one pair of values at a time, as the engine takes
 # them, with their NaN and infinite cases.
-value_positions <- function(differences, alpha) {
+value_positions <- function(differences, one_set) {
   active <- differences$active
   in_use <- differences$in_use
   parameters <- differences$parameters
@@ -280,8 +291,8 @@ value_positions <- function(differences, alpha) {
   }
   finite <- rowSums(!is.finite(raw) & active) == 0
   raw[!active | !is.finite(raw)] <- 0
-  total_weight <- rowSums(alpha)
-  centre <- rowSums(alpha * raw) / replace(total_weight, total_weight == 0, 1)
+  total_weight <- rowSums(one_set)
+  centre <- rowSums(one_set * raw) / replace(total_weight, total_weight == 0, 1)
   centred <- replace(raw - centre, !active, 0)
   spread <- abs(centred)
   largest <- spread[cbind(seq_len(replicates), max.col(spread, ties.method = "first"))]
@@ -293,44 +304,45 @@ value_positions <- function(differences, alpha) {
 # W and T(c, k) of every cell for differences that are squared differences of
 # positions p (one row per replicate, |p| <= 1). With (p_a - p_b)^2 =
 # p_a^2 - 2 p_a p_b + p_b^2, T needs, besides the plain product P, the
-# products with one value marked "in C" (g_a = alpha_a x + beta_a x y) and
-# weighted by p_a^j, E_j, and likewise "K only" (h_b = alpha_b y), H_j, for
-# j = 0, 1, 2. At value v, before its own factor p_v is taken in,
+# products with one value marked "in C"
+# (g_a = one_set[a] x + both_sets[a] x y) and weighted by p_a^j, E_j, and
+# likewise "K only" (h_b = one_set[b] y), H_j, for j = 0, 1, 2. At value v,
+# before its own factor p_v is taken in,
 #   T <- T p_v + h_v (E_2 - 2 p_v E_1 + p_v^2 E_0) + g_v (H_2 - 2 p_v H_1 + p_v^2 H_0),
 #   E_j <- E_j p_v + p_v^j g_v P,  H_j <- H_j p_v + p_v^j h_v P,  P <- P p_v,
 # which pairs v with every value before it, in both roles. Ten rows per
 # replicate whatever the number of values: time and memory linear in the
 # values.
-position_sweep <- function(alpha, beta, positions, grid, tick) {
-  replicates <- nrow(alpha)
+position_sweep <- function(one_set, both_sets, positions, grid, tick) {
+  replicates <- nrow(one_set)
   frame <- sweep_frame(replicates, grid)
   lead <- plain <- unit_products(replicates, grid)
   pairs <- matrix(0, replicates, grid$cells)
   in_c <- in_k <- list(pairs, pairs, pairs)
-  for (value in seq_len(ncol(alpha))) {
+  for (value in seq_len(ncol(one_set))) {
     frame <- reach_cells(frame, lead, grid)
     carry <- frame$carry
-    a <- alpha[, value]
-    b <- beta[, value]
+    one <- one_set[, value]
+    both <- both_sets[, value]
     p <- positions[, value]
     p2 <- p * p
     mark_c <- function(poly) {
-      a * shifted(poly, grid$x, carry$x) + b * shifted(poly, grid$xy, carry$xy)
+      one * shifted(poly, grid$x, carry$x) + both * shifted(poly, grid$xy, carry$xy)
     }
-    mark_k <- function(poly) a * shifted(poly, grid$y, carry$y)
-    pairs <- times_factor(pairs, a, b, grid, carry) +
+    mark_k <- function(poly) one * shifted(poly, grid$y, carry$y)
+    pairs <- times_factor(pairs, one, both, grid, carry) +
       mark_k(in_c[[3]] - 2 * p * in_c[[2]] + p2 * in_c[[1]]) +
       mark_c(in_k[[3]] - 2 * p * in_k[[2]] + p2 * in_k[[1]])
     c_plain <- mark_c(plain)
     k_plain <- mark_k(plain)
-    in_c <- list(times_factor(in_c[[1]], a, b, grid, carry) + c_plain,
-                 times_factor(in_c[[2]], a, b, grid, carry) + p * c_plain,
-                 times_factor(in_c[[3]], a, b, grid, carry) + p2 * c_plain)
-    in_k <- list(times_factor(in_k[[1]], a, b, grid, carry) + k_plain,
-                 times_factor(in_k[[2]], a, b, grid, carry) + p * k_plain,
-                 times_factor(in_k[[3]], a, b, grid, carry) + p2 * k_plain)
-    plain <- times_factor(plain, a, b, grid, carry)
-    lead <- times_factor(lead, abs(a), abs(b), grid, carry)
+    in_c <- list(times_factor(in_c[[1]], one, both, grid, carry) + c_plain,
+                 times_factor(in_c[[2]], one, both, grid, carry) + p * c_plain,
+                 times_factor(in_c[[3]], one, both, grid, carry) + p2 * c_plain)
+    in_k <- list(times_factor(in_k[[1]], one, both, grid, carry) + k_plain,
+                 times_factor(in_k[[2]], one, both, grid, carry) + p * k_plain,
+                 times_factor(in_k[[3]], one, both, grid, carry) + p2 * k_plain)
+    plain <- times_factor(plain, one, both, grid, carry)
+    lead <- times_factor(lead, abs(one), abs(both), grid, carry)
     # A mark in x moves the top row of each column into its padding cell.
     pairs[, grid$padding] <- 0
     for (j in 1:3) in_c[[j]][, grid$padding] <- 0
@@ -372,15 +384,15 @@ difference_columns <- function(differences, rows) {
 # (see difference_columns()). A replicate with a NaN or infinite difference
 # between two active values ("unusual") gets the engine's NaN or infinite WD
 # (see unusual_distance_sums()).
-pair_distance_sums <- function(alpha, beta, frequencies, column, grid, tick) {
-  replicates <- nrow(alpha)
-  n <- ncol(alpha)
+pair_distance_sums <- function(one_set, both_sets, frequencies, column, grid, tick) {
+  replicates <- nrow(one_set)
+  n <- ncol(one_set)
   block_values <- pair_block_values(n, grid, replicates)
   finite_column <- function(value, passed) {
     differences <- column(value, passed)
     replace(differences, !is.finite(differences), 0)
   }
-  marked <- pair_marked_sweep(alpha, beta, finite_column, grid, block_values, tick)
+  marked <- pair_marked_sweep(one_set, both_sets, finite_column, grid, block_values, tick)
   weight <- cell_matrix(marked$weight, grid)
   weighted_distance <- distance_sums(marked$sums, marked$exponent, grid)
   # delta(a, a) is never read: a value shared by C and K is compared with
@@ -393,8 +405,8 @@ pair_distance_sums <- function(alpha, beta, frequencies, column, grid, tick) {
     rows <- which(unusual)
     unusual_column <- function(value, passed) column(value, passed)[rows, , drop = FALSE]
     weighted_distance[rows, ] <- unusual_distance_sums(
-      weighted_distance[rows, , drop = FALSE], alpha[rows, , drop = FALSE],
-      beta[rows, , drop = FALSE], frequencies[rows, , drop = FALSE], unusual_column, grid,
+      weighted_distance[rows, , drop = FALSE], one_set[rows, , drop = FALSE],
+      both_sets[rows, , drop = FALSE], frequencies[rows, , drop = FALSE], unusual_column, grid,
       block_values, tick)
   }
   list(weight = weight, weighted_distance = weighted_distance)
@@ -407,18 +419,18 @@ pair_distance_sums <- function(alpha, beta, frequencies, column, grid, tick) {
 # and (N - S) / 2. WD is then NaN for a NaN use or for infinite uses of both
 # signs, +Inf or -Inf for infinite uses of one sign, and unchanged otherwise.
 # One row per replicate; `frequencies` are 0 for the values not in use.
-unusual_distance_sums <- function(weighted_distance, alpha, beta, frequencies,
+unusual_distance_sums <- function(weighted_distance, one_set, both_sets, frequencies,
                                   column, grid, block_values, tick) {
   present <- 1 * (frequencies != 0)
   possible <- 1 * (frequencies != 0 & frequencies != 1)
-  uses <- function(which_differences, alpha, beta) {
+  uses <- function(which_differences, one_set, both_sets) {
     indicator <- function(value, passed) 1 * which_differences(column(value, passed))
-    counted <- pair_marked_sweep(alpha, beta, indicator, grid, block_values, tick)
+    counted <- pair_marked_sweep(one_set, both_sets, indicator, grid, block_values, tick)
     cell_matrix(counted$sums, grid) + transposed_in_frame(counted$sums, counted$exponent, grid)
   }
   nan_uses <- uses(is.na, present, possible)
   infinite_uses <- uses(is.infinite, present, possible)
-  signed_infinite_uses <- uses(is.infinite, sign(alpha), sign(beta))
+  signed_infinite_uses <- uses(is.infinite, sign(one_set), sign(both_sets))
   positive <- infinite_uses + signed_infinite_uses > 0
   negative <- infinite_uses - signed_infinite_uses > 0
   weighted_distance[positive] <- Inf

@@ -1,7 +1,8 @@
 # Arithmetic of the polynomial method on its coefficient grid: products of
-# the per-value factors 1 + alpha x + alpha y + beta x y for many replicates
-# at once (one row each), with a power-of-two scale per replicate and cell,
-# and what that work costs.
+# the per-value factors 1 + one_set x + one_set y + both_sets x y for many
+# replicates at once (one row each), with a power-of-two scale per replicate
+# and cell, and what that work costs. `one_set` weighs a value in one of the
+# two sets of a pair, `both_sets` a value in both (see size_pair_sums()).
 #
 # Every sweep multiplies, beside what it computes, the replicate's product of
 # the factors' absolute values (the "leading" row). Every other row is a
@@ -14,22 +15,22 @@
 # arrive at their own size and cannot underflow.
 
 # Products of all factors with one value marked "K only" and weighted by its
-# alpha instead: U(c, k) = sum of w(C, K) |K without C| for every cell, next
-# to W (the plain product). alpha and beta hold one row per replicate and one
-# column per value.
-single_marked_sweep <- function(alpha, beta, grid, tick) {
-  replicates <- nrow(alpha)
+# one_set factor instead: U(c, k) = sum of w(C, K) |K without C| for every
+# cell, next to W (the plain product). one_set and both_sets hold one row per
+# replicate and one column per value.
+single_marked_sweep <- function(one_set, both_sets, grid, tick) {
+  replicates <- nrow(one_set)
   frame <- sweep_frame(replicates, grid)
   lead <- plain <- unit_products(replicates, grid)
   marked <- matrix(0, replicates, grid$cells)
-  for (value in seq_len(ncol(alpha))) {
+  for (value in seq_len(ncol(one_set))) {
     frame <- reach_cells(frame, lead, grid)
-    a <- alpha[, value]
-    b <- beta[, value]
-    marked <- times_factor(marked, a, b, grid, frame$carry) +
-      a * shifted(plain, grid$y, frame$carry$y)
-    plain <- times_factor(plain, a, b, grid, frame$carry)
-    lead <- times_factor(lead, abs(a), abs(b), grid, frame$carry)
+    one <- one_set[, value]
+    both <- both_sets[, value]
+    marked <- times_factor(marked, one, both, grid, frame$carry) +
+      one * shifted(plain, grid$y, frame$carry$y)
+    plain <- times_factor(plain, one, both, grid, frame$carry)
+    lead <- times_factor(lead, abs(one), abs(both), grid, frame$carry)
     step <- out_of_range_steps(lead)
     if (!is.null(step)) {
       lead <- rescaled(lead, step)
@@ -46,20 +47,20 @@ single_marked_sweep <- function(alpha, beta, grid, tick) {
 # C of the difference delta(a, b), for every cell and replicate, next to W;
 # column(v, u) gives the differences between value v and the values u, one
 # row per replicate (see difference_columns()). With
-# g_a = alpha_a x + beta_a x y (a in C, maybe in K too), h_b = alpha_b y (b in
-# K only) and p_v the factor of v, T is the sum over unordered pairs u < v of
-# differences[u, v] (g_u h_v + h_u g_v) times the product of the other
-# factors. The sweep keeps, for each value u already passed, R_u, the product
-# of the factors passed other than u's; at value v,
-#   T <- T p_v + 2 alpha_v x y S1 + x y^2 (alpha_v S2 + beta_v S1),
-# S1 and S2 the sums over u of differences[u, v] alpha_u R_u and
-# differences[u, v] beta_u R_u (differences are symmetric). So each step costs
-# as many rows as values passed. The earlier value u of each pair is taken in
-# blocks of `block_values` so that memory stays bounded; every block has the
-# same leading row and hence the same frame, so their T add up.
-pair_marked_sweep <- function(alpha, beta, column, grid, block_values, tick) {
-  replicates <- nrow(alpha)
-  n <- ncol(alpha)
+# g_a = one_set[a] x + both_sets[a] x y (a in C, maybe in K too),
+# h_b = one_set[b] y (b in K only) and p_v the factor of v, T is the sum over
+# unordered pairs u < v of differences[u, v] (g_u h_v + h_u g_v) times the
+# product of the other factors. The sweep keeps, for each value u already
+# passed, R_u, the product of the factors passed other than u's; at value v,
+#   T <- T p_v + 2 one_set[v] x y S1 + x y^2 (one_set[v] S2 + both_sets[v] S1),
+# S1 and S2 the sums over u of differences[u, v] one_set[u] R_u and
+# differences[u, v] both_sets[u] R_u (differences are symmetric). So each
+# step costs as many rows as values passed. The earlier value u of each pair
+# is taken in blocks of `block_values` so that memory stays bounded; every
+# block has the same leading row and hence the same frame, so their T add up.
+pair_marked_sweep <- function(one_set, both_sets, column, grid, block_values, tick) {
+  replicates <- nrow(one_set)
+  n <- ncol(one_set)
   sums <- matrix(0, replicates, grid$cells)
   for (block in split(seq_len(n), ceiling(seq_len(n) / block_values))) {
     frame <- sweep_frame(replicates, grid)
@@ -69,29 +70,29 @@ pair_marked_sweep <- function(alpha, beta, column, grid, block_values, tick) {
     others <- matrix(0, 0L, grid$cells)
     for (value in seq_len(n)) {
       frame <- reach_cells(frame, lead, grid)
-      a <- alpha[, value]
-      b <- beta[, value]
+      one <- one_set[, value]
+      both <- both_sets[, value]
       if (length(passed)) {
         carry <- carry_rows(frame$carry, nrow(others))
         weights <- c(column(value, passed))
         replicate <- rep(seq_len(replicates), length(passed))
-        s1 <- rowsum(others * (weights * c(alpha[, passed, drop = FALSE])), replicate,
+        s1 <- rowsum(others * (weights * c(one_set[, passed, drop = FALSE])), replicate,
                       reorder = FALSE)
-        s2 <- rowsum(others * (weights * c(beta[, passed, drop = FALSE])), replicate,
+        s2 <- rowsum(others * (weights * c(both_sets[, passed, drop = FALSE])), replicate,
                       reorder = FALSE)
-        pairs <- times_factor(pairs, a, b, grid, frame$carry) +
-          2 * a * shifted(s1, grid$xy, frame$carry$xy) +
-          shifted(a * s2 + b * s1, grid$xyy, frame$carry$xyy)
+        pairs <- times_factor(pairs, one, both, grid, frame$carry) +
+          2 * one * shifted(s1, grid$xy, frame$carry$xy) +
+          shifted(one * s2 + both * s1, grid$xyy, frame$carry$xyy)
         pairs[, grid$padding] <- 0
-        others <- times_factor(others, rep(a, length(passed)), rep(b, length(passed)),
+        others <- times_factor(others, rep(one, length(passed)), rep(both, length(passed)),
                                grid, carry)
       }
       if (value %in% block) {
         others <- rbind(others, plain)
         passed <- c(passed, value)
       }
-      plain <- times_factor(plain, a, b, grid, frame$carry)
-      lead <- times_factor(lead, abs(a), abs(b), grid, frame$carry)
+      plain <- times_factor(plain, one, both, grid, frame$carry)
+      lead <- times_factor(lead, abs(one), abs(both), grid, frame$carry)
       step <- out_of_range_steps(lead)
       if (!is.null(step)) {
         lead <- rescaled(lead, step)
@@ -114,11 +115,12 @@ unit_products <- function(replicates, grid) {
   products
 }
 
-# poly * (1 + alpha x + alpha y + beta x y), cut at the grid's degrees.
-# alpha and beta hold one entry per row.
-times_factor <- function(poly, alpha, beta, grid, carry) {
-  out <- poly + alpha * (shifted(poly, grid$x, carry$x) + shifted(poly, grid$y, carry$y)) +
-    beta * shifted(poly, grid$xy, carry$xy)
+# poly * (1 + one x + one y + both x y), cut at the grid's degrees: one
+# value's factor, `one` and `both` holding its one_set and both_sets factors
+# for each row.
+times_factor <- function(poly, one, both, grid, carry) {
+  out <- poly + one * (shifted(poly, grid$x, carry$x) + shifted(poly, grid$y, carry$y)) +
+    both * shifted(poly, grid$xy, carry$xy)
   out[, grid$padding] <- 0
   out
 }

@@ -18,26 +18,27 @@
 # the brackets pairing a value of L with one of R in either role.
 
 # P and T of every replicate (one row each, in the padded layout of `grid`,
-# every exponent 0) from the factors alpha, beta and the positions (|p| <= 1),
-# one row per replicate and one column per value. `tick` is called once per
-# value, as by a sweep.
-position_tree <- function(alpha, beta, positions, grid, tick) {
-  replicates <- nrow(alpha)
+# every exponent 0) from the factors one_set and both_sets and the positions
+# (|p| <= 1), one row per replicate and one column per value. `tick` is called
+# once per value, as by a sweep.
+position_tree <- function(one_set, both_sets, positions, grid, tick) {
+  replicates <- nrow(one_set)
   plan <- tree_plan(grid)
   cell <- function(i, j) 1L + i + plan$side * j
-  rows <- length(alpha)
+  rows <- length(one_set)
   # Leaves: row r + B (v - 1) holds value v of replicate r.
-  a <- c(alpha)
-  b <- c(beta)
+  one <- c(one_set)
+  both <- c(both_sets)
   p <- c(positions)
   empty <- matrix(0, rows, plan$cells)
   plain <- in_c <- in_k <- empty
   plain[, 1L] <- 1
-  plain[, cell(1L, 0L)] <- plain[, cell(0L, 1L)] <- in_c[, cell(1L, 0L)] <- in_k[, cell(0L, 1L)] <- a
-  plain[, cell(1L, 1L)] <- in_c[, cell(1L, 1L)] <- b
+  plain[, cell(1L, 0L)] <- plain[, cell(0L, 1L)] <- one
+  in_c[, cell(1L, 0L)] <- in_k[, cell(0L, 1L)] <- one
+  plain[, cell(1L, 1L)] <- in_c[, cell(1L, 1L)] <- both
   node <- list(plain = plain, in_c = list(in_c, p * in_c, p * p * in_c),
                in_k = list(in_k, p * in_k, p * p * in_k), pairs = empty)
-  nodes <- ncol(alpha)
+  nodes <- ncol(one_set)
   while (nodes > 1L) {
     if (nodes %% 2L == 1L) {
       node <- tree_padded(node, replicates)
@@ -51,7 +52,7 @@ position_tree <- function(alpha, beta, positions, grid, tick) {
     node <- tree_product(left, right, plan)
     nodes <- nodes / 2L
   }
-  for (value in seq_len(ncol(alpha))) tick()
+  for (value in seq_len(ncol(one_set))) tick()
   padded <- function(coefficients) {
     out <- matrix(0, replicates, grid$cells)
     out[, grid$kept] <- coefficients
@@ -129,13 +130,13 @@ tree_plan <- function(grid) {
 # up to 2 size_max + 1 of them stay normal), its matrices stay within about
 # 2^22 numbers, and it takes fewer R calls than a sweep (see
 # method_cost.R).
-tree_fits <- function(alpha, beta, grid) {
+tree_fits <- function(one_set, both_sets, grid) {
   size_max <- grid$side - 1L
-  values <- ncol(alpha)
-  factors <- abs(c(alpha, beta))
+  values <- ncol(one_set)
+  factors <- abs(c(one_set, both_sets))
   smallest <- min(c(1, factors[factors > 0]))
   2 * size_max * log2(values + 1) < 900 &&
     log2(smallest) * (2 * size_max + 1) > -900 &&
-    10 * length(alpha) * grid$side^2 <= 2^22 &&
+    10 * length(one_set) * grid$side^2 <= 2^22 &&
     tree_calls(values, grid) < sweep_calls(values)
 }

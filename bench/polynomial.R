@@ -16,7 +16,7 @@ bench_case <- function(n_values, size_max, metric) {
   sizes <- expand.grid(c = 0:size_max, k = 0:size_max)
   weights <- rep(1 / nrow(sizes), nrow(sizes))
   list(n_values = n_values, c_sizes = sizes$c, k_sizes = sizes$k,
-       frequencies = frequencies, frequency_offset = 0L, c_size_weights = weights,
+       frequencies = frequencies, c_size_weights = weights,
        k_size_weights = rep(1, nrow(sizes)), metric = metric,
        ordinal_total = sum(frequencies), ordinal_first = frequencies[1],
        ordinal_last = frequencies[n_values], interval_min = min(values),
@@ -36,7 +36,8 @@ time_enumeration <- function(case) {
   arguments <- case
   names(arguments)[names(arguments) == "metric"] <- "type"
   elapsed <- seconds(utils::capture.output(
-    result <- do.call(tessary:::calc_svDe_cpp, c(arguments, n_threads = 0L))
+    result <- do.call(tessary:::calc_svDe_cpp,
+                      c(arguments, frequency_offset = 0L, n_threads = 0L))
   ))
   list(seconds = elapsed, result = result)
 }

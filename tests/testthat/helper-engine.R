@@ -17,12 +17,13 @@ engine_call <- function(n_values, c_sizes, k_sizes, frequencies, type = "nominal
 }
 
 # The engine arguments of one study's counts (see count_arguments()) as the
-# engine and de_polynomial() take them: vectors, every listed size pair used.
+# engine and de_polynomial() take them: vectors, every listed size pair used,
+# one vector of frequencies for the weights and the ordinal differences alike.
 single_count_arguments <- function(counts, metric, values) {
   one_row <- function(x) matrix(x, nrow = 1L)
   arguments <- count_arguments(one_row(counts$frequencies), one_row(counts$size_counts), metric,
                                values)
-  arguments$size_pair_used <- NULL
+  arguments[c("size_pair_used", "ordinal_frequencies")] <- NULL
   vectors <- c("frequencies", "c_size_weights", "k_size_weights")
   arguments[vectors] <- lapply(arguments[vectors], as.vector)
   arguments

@@ -18,6 +18,43 @@ test_that("the derived parameters match explicit ones", {
                                             interval_max = 10)))
 })
 
+test_that("the offset moves the weights and the interval range, not the ordinal differences", {
+  # The weights read frequencies[offset + v], the ordinal differences
+  # frequencies[v]. Value 5 has weight 0, so the interval range is that of
+  # values 1 to 4.
+  ordinal <- c(4, 1, 3, 6, 2)
+  weights <- c(2, 1, 5, 3, 0)
+  offset <- 6
+  frequencies <- c(ordinal, 7, weights, 9)
+  base <- list(n_values = 5, c_sizes = c(1, 1, 2, 0), k_sizes = c(1, 2, 3, 2),
+               c_size_weights = c(0.3, 0.2, 0.4, 0.1), k_size_weights = c(0.5, 0.3, 0.2, 0.6),
+               values = c(0, 1.5, 2, 7, 9), progress = FALSE)
+  # The ordinal difference is the squared difference of the values'
+  # positions on the line of their (unshifted) frequencies: the interval
+  # metric on those positions, over the ordinal normaliser.
+  positions <- cumsum(ordinal) - ordinal / 2
+  normaliser <- sum(ordinal) - (ordinal[1] + ordinal[5]) / 2
+  for (method in c("enumerate", "polynomial")) {
+    shifted <- function(metric) {
+      do.call(expected_disagreement, c(base, list(frequencies = frequencies, metric = metric,
+                                                  frequency_offset = offset, method = method)))
+    }
+    sliced <- c(base, list(frequencies = weights, method = method))
+    expect_identical(shifted("interval"),
+                     do.call(expected_disagreement, c(sliced, metric = "interval")),
+                     label = method)
+    sliced$values <- positions
+    ordinal_result <- shifted("ordinal")
+    expect_equal(ordinal_result,
+                 do.call(expected_disagreement, c(sliced, metric = "interval", interval_min = 0,
+                                                  interval_max = normaliser)),
+                 tolerance = 1e-12, label = method)
+    # Read at the offset, the ordinal differences would give another number.
+    expect_gt(abs(ordinal_result - do.call(expected_disagreement, c(sliced, metric = "ordinal"))),
+              1e-3)
+  }
+})
+
 test_that("progress lines are printed only on request", {
   call_it <- function(progress) {
     expected_disagreement(3, 1, 1, c(2, 2, 2), 1, 1, progress = progress)

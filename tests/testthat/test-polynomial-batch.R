@@ -105,17 +105,17 @@ test_that("chunks of replicates and blocks of values change nothing", {
 
   # Every block of values sweeps in the same frame, so the sums add up.
   grid <- coefficient_grid(3L)
-  alpha <- matrix(runif(3 * 7), 3)
-  beta <- alpha * matrix(runif(3 * 7), 3)
+  one_set <- matrix(runif(3 * 7), 3)
+  both_sets <- one_set * matrix(runif(3 * 7), 3)
   differences <- array(0, c(3, 7, 7))
   for (b in 1:3) {
     d <- matrix(runif(49), 7)
     differences[b, , ] <- d + t(d)
   }
   column <- function(value, passed) matrix(differences[, passed, value], 3)
-  whole <- pair_marked_sweep(alpha, beta, column, grid, 7, function() NULL)
+  whole <- pair_marked_sweep(one_set, both_sets, column, grid, 7, function() NULL)
   for (block_values in c(1, 3)) {
-    blocked <- pair_marked_sweep(alpha, beta, column, grid, block_values, function() NULL)
+    blocked <- pair_marked_sweep(one_set, both_sets, column, grid, block_values, function() NULL)
     expect_identical(blocked$exponent, whole$exponent)
     expect_equal(blocked$sums, whole$sums, tolerance = 1e-12)
   }

@@ -7,6 +7,16 @@ engine_de <- function(case) {
   result
 }
 
+# de_polynomial() on the same case: the weight frequencies are those that the
+# engine reads after its offset, the ordinal frequencies its first n_values.
+polynomial_de <- function(case) {
+  values <- seq_len(case$n_values)
+  case$ordinal_frequencies <- case$frequencies[values]
+  case$frequencies <- case$frequencies[case$frequency_offset + values]
+  case$frequency_offset <- NULL
+  do.call(de_polynomial, case)
+}
+
 # A random small input that the engine accepts: zero, NaN and unit frequencies
 # (and now and then a fractional or negative one, which gives negative
 # weights), an offset, size pairs with 0 and above n_values, values that repeat
@@ -45,7 +55,7 @@ test_that("random small inputs give the engine's result", {
   set.seed(20240501)
   for (i in 1:500) {
     case <- random_de_case()
-    expect_same_result(do.call(de_polynomial, case), engine_de(case), case)
+    expect_same_result(polynomial_de(case), engine_de(case), case)
   }
 })
 
@@ -76,7 +86,7 @@ test_that("zero weights keep NaN and infinite distances out of the sums", {
   for (case in cases) {
     expected <- engine_de(case)
     expect_true(is.finite(expected))
-    expect_same_result(do.call(de_polynomial, case), expected, case)
+    expect_same_result(polynomial_de(case), expected, case)
   }
 })
 
@@ -96,7 +106,7 @@ test_that("NaN and infinite distances of weighted pairs reach the result", {
   )
   for (case in cases) {
     expect_identical(engine_de(case[[1]]), case[[2]])
-    expect_identical(do.call(de_polynomial, case[[1]]), case[[2]])
+    expect_identical(polynomial_de(case[[1]]), case[[2]])
   }
 })
 
@@ -121,7 +131,7 @@ test_that("size pairs follow the engine's contribution rule", {
             c_size_weights = c(0.1, 0.2, 0.3, 0.4), k_size_weights = c(0.5, 0.6, 0.7, 0.8))
   )
   for (case in cases) {
-    expect_same_result(do.call(de_polynomial, case), engine_de(case), case)
+    expect_same_result(polynomial_de(case), engine_de(case), case)
   }
 })
 
@@ -151,7 +161,7 @@ test_that("hundreds of values and frequencies beyond the double range work", {
   k_sizes <- c(1L, 7L, 10L, 5L, 10L)
   mean_square <- function(x) sum(outer(x, x, "-")^2) / (length(x) * (length(x) - 1))
   run <- function(n, f, metric, values = seq_len(n)) {
-    de_polynomial(n, c_sizes, k_sizes, rep(f, n), 0L, rep(1, 5), rep(1, 5), metric,
+    de_polynomial(n, c_sizes, k_sizes, rep(f, n), rep(1, 5), rep(1, 5), metric,
                   n * f, f, f, min(values), max(values), values)
   }
   expect_equal(run(300, 6, "nominal"), equal_frequency_de(300, 6, c_sizes, k_sizes),
@@ -184,7 +194,7 @@ test_that("widely spread frequencies lose no size pair", {
                       c_sizes = c(7L, 8L, 6L, 1L), k_sizes = c(7L, 5L, 8L, 1L),
                       c_size_weights = c(0.2, 0.3, 0.4, 0.1), k_size_weights = c(0.5, 0.1, 0.2, 0.9),
                       interval_min = 1, interval_max = 8, values = 1:8)
-      expect_same_result(do.call(de_polynomial, case), engine_de(case), case)
+      expect_same_result(polynomial_de(case), engine_de(case), case)
     }
   }
 })
@@ -200,12 +210,14 @@ test_that("what no size pair reads need not be supplied", {
             c_size_weights = c(0.5, 1), k_size_weights = c(1, 1))
   )
   for (case in unread) {
-    expect_identical(do.call(de_polynomial, case), engine_de(case))
+    # Offset 0: de_polynomial() takes the engine's vector of frequencies as it is.
+    expect_identical(do.call(de_polynomial, case[names(case) != "frequency_offset"]),
+                     engine_de(case))
   }
 })
 
 test_that("a progress bar appears only for long work", {
-  small <- capture.output(result <- do.call(de_polynomial, de_case(progress = TRUE)),
+  small <- capture.output(result <- polynomial_de(de_case(progress = TRUE)),
                           type = "message")
   expect_identical(small, character())
   shown <- capture.output({
@@ -230,18 +242,18 @@ test_that("many values on a small grid (the product tree) give the engine's resu
                  ordinal_first = frequencies[1], ordinal_last = frequencies[n],
                  interval_min = min(values[frequencies > 0]),
                  interval_max = max(values[frequencies > 0]), values = abs(values))
-    expect_same_result(do.call(de_polynomial, case), engine_de(case), metric)
+    expect_same_result(polynomial_de(case), engine_de(case), metric)
   }
 })
 
 test_that("the product tree and the position sweep give the same sums", {
   set.seed(9)
   grid <- coefficient_grid(2L)
-  alpha <- matrix(runif(2 * 40), 2)
-  beta <- alpha * matrix(runif(2 * 40, -0.5, 1), 2)
+  one_set <- matrix(runif(2 * 40), 2)
+  both_sets <- one_set * matrix(runif(2 * 40, -0.5, 1), 2)
   positions <- matrix(runif(2 * 40, -1, 1), 2)
-  tree <- position_tree(alpha, beta, positions, grid, function() NULL)
-  sweep <- position_sweep(alpha, beta, positions, grid, function() NULL)
+  tree <- position_tree(one_set, both_sets, positions, grid, function() NULL)
+  sweep <- position_sweep(one_set, both_sets, positions, grid, function() NULL)
   expect_identical(sweep$exponent, tree$exponent)
   expect_equal(tree$weight, sweep$weight, tolerance = 1e-12)
   expect_equal(tree$pairs, sweep$pairs, tolerance = 1e-12)
