@@ -54,17 +54,29 @@ metric_differences <- function(metric, x, y, frequencies, values, parameters) {
     ordinal = {
       lo <- pmin(x, y)
       hi <- pmax(x, y)
-      normaliser <- parameters$ordinal_total -
-        (parameters$ordinal_first + parameters$ordinal_last) * 0.5
       (ordinal_range_sums(frequencies, lo, hi) -
          (frequencies[, lo, drop = FALSE] + frequencies[, hi, drop = FALSE]) * 0.5) /
-        per_row(normaliser)
+        per_row(difference_scale(metric, parameters))
     },
     interval = matrix(values[x] - values[y], rows, length(x), byrow = TRUE) /
-      per_row(parameters$interval_max - parameters$interval_min),
+      per_row(difference_scale(metric, parameters)),
     ratio = matrix((values[x] - values[y]) / (values[x] + values[y]), rows, length(x),
                    byrow = TRUE))
   q * q
+}
+
+# The scale of the differences, from the metric parameters of each study
+# (see metric_parameters()): the interval range of the values in use; the
+# ordinal total frequency less half the frequencies of the first and last
+# value; 1 for the ratio metric, whose differences have no scale. A
+# difference is the squared difference of two numbers (values, or ordinal
+# positions) over this scale.
+difference_scale <- function(metric, parameters) {
+  switch(metric,
+         interval = parameters$interval_max - parameters$interval_min,
+         ordinal = parameters$ordinal_total -
+           (parameters$ordinal_first + parameters$ordinal_last) * 0.5,
+         1)
 }
 
 # f[lo] + f[lo + 1] + ... + f[hi] for each range (lo[i], hi[i]) and each row

@@ -109,7 +109,7 @@ distance_parts <- function(sets, pairs, metric, values, frequencies) {
     return(list(constant = constant))
   }
   unmatched <- unmatched_values(sets, pairs)
-  scale <- difference_scale(metric, matrix(frequencies, 1L), values)
+  scale <- difference_scale(metric, metric_parameters(length(values), frequencies, values))
   # A value unmatched against an empty set adds nothing: the pair's distance
   # is then the constant 1.
   compared <- sets$size[unmatched$against] > 0L
@@ -155,19 +155,6 @@ mean_differences <- function(sets, metric, values, frequencies, scale, x, agains
 # is the squared difference of their positions over the squared scale.
 ordinal_positions <- function(frequencies) {
   cumsum(frequencies) - frequencies / 2
-}
-
-# The scale of the differences of each study whose value frequencies are the
-# rows of `frequencies`: the range of the values in use (interval), the total
-# frequency less half the frequencies of the first and last value (ordinal),
-# 1 for the ratio metric, whose differences have no scale.
-difference_scale <- function(metric, frequencies, values) {
-  parameters <- metric_parameters(ncol(frequencies), frequencies, values)
-  switch(metric,
-         interval = parameters$interval_max - parameters$interval_min,
-         ordinal = parameters$ordinal_total -
-           (parameters$ordinal_first + parameters$ordinal_last) * 0.5,
-         rep(1, nrow(frequencies)))
 }
 
 # Sums of x by group, for groups 1..n_groups that come in runs in increasing
@@ -301,7 +288,9 @@ observed_disagreement <- function(sums, measured) {
     if (metric == "interval") {
       # A study with one number in use has a range of 0 and no spread.
       used <- spread != 0
-      scale <- difference_scale(metric, sums$frequencies[used, , drop = FALSE], measured$values)
+      frequencies <- sums$frequencies[used, , drop = FALSE]
+      scale <- difference_scale(metric, metric_parameters(ncol(frequencies), frequencies,
+                                                          measured$values))
       spread[used] <- spread[used] * (measured$parts$scale / scale)^2
     }
     disagreement <- disagreement + spread
