@@ -11,7 +11,7 @@
 # a + b, and one of S likewise against T. For the interval and ordinal
 # metrics a difference is the squared difference of two numbers z (the
 # values, or the values' positions among the ordered codings) over a squared
-# scale (the range of the values in use, or the total of the positions), and
+# scale (see difference_scale()), and
 # the mean squared difference of x from the numbers of a set F is
 #   (z_x - mean of F)^2 + variance of F,
 # so every pair costs work in proportion to the sizes of its sets, not to
