@@ -89,17 +89,26 @@ replicate_alphas <- function(measured, metric, boot, progress, method, threads) 
   expected <- study_expected(metric, measured$values, method, threads)
   alphas <- resample_units(length(measured$sets$units), boot, progress, function(multiplicity) {
     chunk_alphas(multiplicity, terms, measured, expected)
-  })
+  }, replicate_width(measured))
   unlist(alphas)
+}
+
+# How many numbers the sums of one resample hold per study, beyond the units'
+# multiplicities: the weights of every pair where the ordinal spreads are
+# computed for each resample (see reweighted_spreads()), else none to speak of.
+replicate_width <- function(measured) {
+  if (measured$metric == "ordinal" && is.null(measured$cell_terms)) length(measured$pairs$first) else 0L
 }
 
 # Draws `boot` resamples of `units` units with replacement and returns
 # `compute()` of each chunk of resamples, as a list: `compute` gets the units
 # x resamples matrix of how often each resample drew each unit. The chunks
-# bound the memory and are drawn one after the other from one stream, as
-# single resamples would be; replaying the same stream gives the same chunks.
-resample_units <- function(units, boot, progress, compute) {
-  chunk <- max(1L, min(boot, floor(2^22 / units)))
+# bound the memory, with `width` more numbers per resample than its units
+# (see replicate_width()), and are drawn one after the other from one stream,
+# as single resamples would be; replaying the same stream gives the same
+# resamples whatever the chunks.
+resample_units <- function(units, boot, progress, compute, width = 0) {
+  chunk <- max(1L, min(boot, floor(2^22 / (units + width))))
   if (progress) {
     bar <- utils::txtProgressBar(max = boot, style = 3)
     on.exit(close(bar))
@@ -122,11 +131,13 @@ draw_multiplicities <- function(units, resamples) {
 
 # `compute()` of the chunks of the bootstrap of `fit` again (see
 # resample_units()), from the generator state its resampling began with; the
-# caller's random number stream is left as it was.
-replay_resamples <- function(fit, compute) {
+# caller's random number stream is left as it was. `width` is as for
+# resample_units().
+replay_resamples <- function(fit, compute, width = 0) {
   bootstrap <- fit$bootstrap
   with_random_state(function() assign(".Random.seed", bootstrap$random_state, envir = globalenv()),
-                    resample_units(bootstrap$units, length(bootstrap$replicates), FALSE, compute))
+                    resample_units(bootstrap$units, length(bootstrap$replicates), FALSE, compute,
+                                   width))
 }
 
 # Alpha of the replicates whose unit multiplicities are the columns of

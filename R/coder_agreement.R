@@ -227,6 +227,6 @@ replicate_intervals <- function(fit, measured, pair_weights, set_weights) {
       do.call(rbind, lapply(study_sums, `[[`, part))
     })
     matrix(sums_alphas(sums, measured, expected), ncol(multiplicity))
-  }))
+  }, ncol(pair_weights) * replicate_width(measured)))
   apply(replicates, 2L, percentile_interval, fit$bootstrap$conf_level)
 }

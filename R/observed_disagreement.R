@@ -102,59 +102,77 @@ holds <- function(sets, set, value) {
 distance_parts <- function(sets, pairs, metric, values, frequencies) {
   a <- sets$size[pairs$first]
   b <- sets$size[pairs$second]
-  total <- a + b
   if (metric == "nominal") {
+    total <- a + b
     constant <- (total - 2 * shared_values(sets, pairs)) / total
     constant[total == 0L] <- 0
     return(list(constant = constant))
   }
   unmatched <- unmatched_values(sets, pairs)
-  scale <- difference_scale(metric, metric_parameters(length(values), frequencies, values))
-  # A value unmatched against an empty set adds nothing: the pair's distance
-  # is then the constant 1.
-  compared <- sets$size[unmatched$against] > 0L
-  unmatched$spread <- numeric(length(compared))
-  unmatched$spread[compared] <-
-    mean_differences(sets, metric, values, frequencies, scale, unmatched$value[compared],
-                     unmatched$against[compared]) / total[unmatched$pair[compared]]
+  frequencies <- matrix(frequencies, 1L)
+  unmatched$spread <- unmatched_spreads(sets, pairs, unmatched, metric, values, frequencies)[, 1L]
   list(constant = as.numeric((a == 0L) != (b == 0L)),
        spread = sums_by(unmatched$spread, unmatched$pair, length(a)),
-       scale = scale, unmatched = unmatched)
+       scale = difference_scale(metric, metric_parameters(length(values), frequencies, values)),
+       unmatched = unmatched)
+}
+
+# The part of its pair's spread that each unmatched value adds (see the top
+# of this file), under the value frequencies of each study (one row of
+# `frequencies` each): an unmatched values x studies matrix. A value
+# unmatched against an empty set adds nothing: the pair's distance is then
+# the constant 1.
+unmatched_spreads <- function(sets, pairs, unmatched, metric, values, frequencies) {
+  spreads <- matrix(0, length(unmatched$pair), nrow(frequencies))
+  compared <- which(sets$size[unmatched$against] > 0L)
+  total <- sets$size[pairs$first] + sets$size[pairs$second]
+  spreads[compared, ] <- mean_differences(sets, metric, values, frequencies,
+                                          unmatched$value[compared],
+                                          unmatched$against[compared]) /
+    total[unmatched$pair[compared]]
+  spreads
 }
 
 # The mean difference of each value x[i] from the values of set `against[i]`
-# (a set that is not empty), for differences on the given `scale`: the mean
-# squared difference of x from the numbers of a set is the squared difference
-# from their mean plus their variance.
-mean_differences <- function(sets, metric, values, frequencies, scale, x, against) {
+# (a set that is not empty), under the frequencies of each study (rows of
+# `frequencies`): a matrix with one row per i and one column per study. The
+# mean squared difference of x from the numbers of a set is the squared
+# difference from their mean plus their variance.
+mean_differences <- function(sets, metric, values, frequencies, x, against) {
+  studies <- nrow(frequencies)
   if (metric == "ratio") {
-    # Every value against every element of the other set.
+    # Every value against every element of the other set; ratio differences
+    # do not depend on the frequencies.
     size <- sets$size[against]
     others <- sets$element[sequence(size, from = sets$start[against])]
     entry <- rep.int(seq_along(x), size)
-    differences <- metric_differences(metric, x[entry], others, matrix(frequencies, 1L), values,
-                                      NULL)
-    return(group_sums(differences, entry, length(x)) / size)
+    differences <- metric_differences(metric, x[entry], others, frequencies[1L, , drop = FALSE],
+                                      values, NULL)
+    return(matrix(group_sums(differences, entry, length(x)) / size, length(x), studies))
   }
   # The numbers whose squared differences, over the squared scale, are the
-  # differences: the values, or their ordinal positions. Each set's numbers
-  # are measured from its first number, so that numbers far from 0 keep their
-  # small differences, and divided by the scale before they are squared.
-  z <- if (metric == "interval") values else ordinal_positions(frequencies)
+  # differences: the values, or their ordinal positions in each study. Each
+  # set's numbers are measured from its first number, so that numbers far
+  # from 0 keep their small differences, and divided by the scale before
+  # they are squared.
+  z <- if (metric == "interval") {
+    matrix(values, length(values), studies)
+  } else {
+    t(row_cumsums(frequencies) - frequencies / 2)
+  }
+  scale <- difference_scale(metric, metric_parameters(ncol(frequencies), frequencies, values))
+  on_scale <- function(numbers, origins) {
+    (z[numbers, , drop = FALSE] - z[origins, , drop = FALSE]) / rep(scale, each = length(numbers))
+  }
   set_of_element <- rep.int(seq_along(sets$size), sets$size)
-  n_sets <- length(sets$size)
-  origin <- z[sets$element[sets$start]]
-  offset <- (z[sets$element] - origin[set_of_element]) / scale
-  mean <- group_sums(offset, set_of_element, n_sets) / sets$size
-  variance <- group_sums((offset - mean[set_of_element])^2, set_of_element, n_sets) / sets$size
-  ((z[x] - origin[against]) / scale - mean[against])^2 + variance[against]
-}
-
-# The position of each value among the ordered codings: the frequencies of
-# the values before it and half its own. The ordinal difference of two values
-# is the squared difference of their positions over the squared scale.
-ordinal_positions <- function(frequencies) {
-  cumsum(frequencies) - frequencies / 2
+  origin <- sets$element[sets$start]
+  by_set <- Matrix::sparseMatrix(i = set_of_element, j = seq_along(set_of_element), x = 1,
+                                 dims = c(length(sets$size), length(set_of_element)))
+  offset <- on_scale(sets$element, origin[set_of_element])
+  mean <- as.matrix(by_set %*% offset) / sets$size
+  variance <- as.matrix(by_set %*% (offset - mean[set_of_element, , drop = FALSE])^2) / sets$size
+  (on_scale(x, origin[against]) - mean[against, , drop = FALSE])^2 +
+    variance[against, , drop = FALSE]
 }
 
 # Sums of x by group, for groups 1..n_groups that come in runs in increasing
@@ -248,7 +266,7 @@ unit_mean_distances <- function(distances, pairs, sets) {
 # sets (reliability_counts()), the parts of every pair's distance
 # (distance_parts()) and the distances themselves. With `reweighted`, the
 # ordinal metric also gets the cell terms (cell_terms()) that studies with
-# other frequencies need.
+# other frequencies read, where they are few (see cell_terms_are_few()).
 measured_study <- function(study, metric, reweighted = FALSE) {
   sets <- pairable_sets(study)
   active <- active_values(tabulate(sets$element, length(study$values)))
@@ -261,10 +279,43 @@ measured_study <- function(study, metric, reweighted = FALSE) {
   parts <- distance_parts(sets, pairs, metric, values, counts$frequencies)
   measured <- list(metric = metric, sets = sets, active = active, values = values, pairs = pairs,
                    counts = counts, parts = parts, distances = pair_distances(parts))
-  if (reweighted && metric == "ordinal") {
+  if (reweighted && metric == "ordinal" && cell_terms_are_few(sets, parts$unmatched)) {
     measured$cell_terms <- cell_terms(sets, pairs, length(active))
   }
   measured
+}
+
+# Whether the ordinal spreads of reweighted studies are best summed from cell
+# terms: there is a term for each unmatched value against each element of
+# the other set, so sets of one or a few values give few terms, whose
+# differences are computed once per study for all pairs at once. Large sets
+# give far more terms than values; their spreads are then computed for each
+# study from the sets' means and variances (reweighted_spreads()), which
+# takes about four times the work per entry but no more entries than the
+# values and unmatched values themselves.
+cell_terms_are_few <- function(sets, unmatched) {
+  sum(as.double(sets$size[unmatched$against])) <=
+    4 * (length(sets$element) + length(unmatched$pair))
+}
+
+# The weighted sum of the spreads of the pairs of each ordinal study whose
+# pairs weigh as the rows of `pair_weights` (studies x pairs), under its own
+# frequencies (rows of `frequencies`), for studies of large sets that have
+# no cell terms. The studies are taken in blocks that bound the memory.
+reweighted_spreads <- function(measured, frequencies, pair_weights) {
+  sets <- measured$sets
+  pairs <- measured$pairs
+  unmatched <- measured$parts$unmatched
+  by_pair <- Matrix::sparseMatrix(i = unmatched$pair, j = seq_along(unmatched$pair), x = 1,
+                                  dims = c(length(pairs$first), length(unmatched$pair)))
+  studies <- nrow(frequencies)
+  block <- max(1L, floor(2^22 / max(length(sets$element), length(unmatched$pair), 1L)))
+  unlist(lapply(seq(1L, studies, by = block), function(first) {
+    rows <- first:min(studies, first + block - 1L)
+    spreads <- unmatched_spreads(sets, pairs, unmatched, "ordinal", measured$values,
+                                 frequencies[rows, , drop = FALSE])
+    colSums(as.matrix(by_pair %*% spreads) * t(pair_weights[rows, , drop = FALSE]))
+  }))
 }
 
 # The distance of every pair from its parts, under the frequencies the parts
@@ -278,8 +329,9 @@ pair_distances <- function(parts) {
 # sets. This is the one computation of the observed disagreement, for a fit,
 # the replicates of its bootstrap and the studies its diagnostics derive.
 # The spreads were computed on the scale of the whole study (`measured`); a
-# study whose values in use span another range rescales them. A study's
-# ordinal spread comes from its cell sums under its own frequencies.
+# study whose values in use span another range rescales them. The ordinal
+# spreads of a study depend on its own frequencies: they come from its cell
+# sums or, for large sets, from reweighted_spreads().
 observed_disagreement <- function(sums, measured) {
   metric <- measured$metric
   disagreement <- sums$constant[, 1L]
@@ -304,6 +356,10 @@ observed_disagreement <- function(sums, measured) {
     weighted <- sums$linear * differences
     weighted[sums$linear == 0] <- 0
     disagreement <- disagreement + rowSums(weighted)
+  }
+  if (!is.null(sums$pair_weights)) {
+    disagreement <- disagreement + reweighted_spreads(measured, sums$frequencies,
+                                                      sums$pair_weights)
   }
   disagreement / sums$sets[, 1L]
 }

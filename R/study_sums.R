@@ -18,7 +18,9 @@
 #                the interval and ratio metrics, whose spreads keep their
 #                value up to the scale;
 #   linear       the weighted sums of the cell coefficients of the pairs by
-#                cell, for the ordinal metric (see cell_terms()).
+#                cell, for the ordinal metric (see cell_terms());
+#   pair_weights the weights of the pairs themselves, for the ordinal metric
+#                on sets too large for cell terms (see reweighted_spreads()).
 # observed_disagreement() turns them into the studies' observed
 # disagreements.
 weighted_sums <- function(measured, pair_weights, set_weights) {
@@ -32,7 +34,9 @@ weighted_sums <- function(measured, pair_weights, set_weights) {
     sizes = Matrix::crossprod(set_weights, Matrix::sparseMatrix(
       i = seq_len(n_sets), j = sets$size + 1L, x = 1, dims = c(n_sets, max(sets$size) + 1L))),
     constant = Matrix::crossprod(pair_weights, measured$parts$constant))
-  if (measured$metric == "ordinal") {
+  if (measured$metric == "ordinal" && is.null(measured$cell_terms)) {
+    sums$pair_weights <- Matrix::t(pair_weights)
+  } else if (measured$metric == "ordinal") {
     terms <- measured$cell_terms
     sums$linear <- Matrix::crossprod(pair_weights, Matrix::sparseMatrix(
       i = terms$pair, j = terms$cell, x = terms$coefficient,

@@ -5,10 +5,11 @@ bootstrap_cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2", "5"),
                          cem = c("1", "2;3", "", "2;5", NA, "1;5", NA, NA))
 
 # Alpha of the replicate of a study that holds pairable unit `draw[i]` for
-# each i, as the bootstrap computes it.
-replicate_of <- function(cells, metric, draw, levels = NULL) {
+# each i, as the bootstrap computes it; with `cell_terms = FALSE` the ordinal
+# spreads are computed for the replicate itself, as for large sets.
+replicate_of <- function(cells, metric, draw, levels = NULL, cell_terms = TRUE) {
   measured <- measured_study(reliability_data(cells, metric, levels = levels, empty = ""), metric,
-                             reweighted = TRUE)
+                             reweighted = cell_terms)
   multiplicity <- matrix(tabulate(draw, length(measured$sets$units)))
   chunk_alphas(multiplicity, unit_terms(measured), measured,
                study_expected(metric, measured$values, "polynomial"))
@@ -29,6 +30,9 @@ test_that("a replicate is the coefficient of the units it draws", {
                  quiet_alpha(drawn_cells, metric, levels = 1:7)$alpha,
                  tolerance = 1e-12, info = metric)
   }
+  # The ordinal spreads of each replicate computed from its own positions.
+  expect_equal(replicate_of(bootstrap_cells, "ordinal", draw, levels = 1:7, cell_terms = FALSE),
+               quiet_alpha(drawn_cells, "ordinal", levels = 1:7)$alpha, tolerance = 1e-12)
 
   # A replicate that uses one number only has an interval range of 0: the
   # differences of the numbers it does not use are undefined and must not

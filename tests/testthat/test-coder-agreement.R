@@ -73,3 +73,19 @@ test_that("coders without shared units or without the others have no alpha", {
 
   expect_snapshot(error = TRUE, coder_agreement(fit, pairs = NA))
 })
+
+test_that("ordinal studies of large sets are reweighted from their own positions", {
+  # Sets of 20 to 30 of 40 categories: far more cell terms than values, so
+  # every study derived from the fit computes its spreads itself.
+  set.seed(7)
+  cells <- matrix(vapply(1:18, function(i) paste(sort(sample(40, sample(20:30, 1))),
+                                                 collapse = ";"), ""), 3,
+                  dimnames = list(c("A", "B", "C"), paste0("u", 1:6)))
+  fit <- quiet_alpha(cells, "ordinal", levels = 1:40)
+  expect_null(measured_study(fit$study, "ordinal", reweighted = TRUE)$cell_terms)
+  by_hand <- vapply(1:3, function(k) alpha_or_na(cells[-k, ], "ordinal", 1:40), numeric(1))
+  expect_equal(coder_agreement(fit)$alpha_without, by_hand, tolerance = 1e-10)
+  pairs <- utils::combn(3, 2)
+  by_hand <- apply(pairs, 2, function(two) alpha_or_na(cells[two, ], "ordinal", 1:40))
+  expect_equal(coder_agreement(fit, pairs = TRUE)$alpha, by_hand, tolerance = 1e-10)
+})

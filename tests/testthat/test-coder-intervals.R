@@ -14,29 +14,37 @@ resampled_cells <- function(cells, fit, multiplicity) {
 
 # Alpha of a refit, NA where undefined; by the polynomial method, as the
 # replicates compute it, and much faster than enumeration on many refits.
-refit_alpha <- function(cells, metric) {
+refit_alpha <- function(cells, metric, levels = random_categories) {
   if (!any(colSums(!is.na(cells)) >= 2)) return(NA_real_)
-  suppressWarnings(quiet_alpha(cells, metric, levels = random_categories,
-                               method = "polynomial")$alpha)
+  suppressWarnings(quiet_alpha(cells, metric, levels = levels, method = "polynomial")$alpha)
 }
 
 test_that("coder intervals equal those of refits on the replicates' units", {
-  for (metric in c("nominal", "interval")) {
-    cells <- random_study_cells(5, coders = 4, units = 14)
+  # Sets of 12 to 18 of 24 ordered categories: the ordinal spreads of every
+  # replicate are computed from its own positions, not from cell terms.
+  large_sets <- with_seed(3, matrix(vapply(1:40, function(i) {
+    paste(sort(sample(24, sample(12:18, 1))), collapse = ";")
+  }, ""), 4, dimnames = list(LETTERS[1:4], paste0("u", 1:10))))
+  cases <- list(list("nominal", random_study_cells(5, coders = 4, units = 14), random_categories),
+                list("interval", random_study_cells(5, coders = 4, units = 14), random_categories),
+                list("ordinal", large_sets, 1:24))
+  for (case in cases) {
+    metric <- case[[1]]
+    cells <- case[[2]]
+    levels <- case[[3]]
     # 30 replicates keep the refits quick; the warning about so few is expected.
-    fit <- suppressWarnings(quiet_alpha(cells, metric, levels = random_categories, boot = 30,
-                                        seed = 11))
+    fit <- suppressWarnings(quiet_alpha(cells, metric, levels = levels, boot = 30, seed = 11))
     draws <- do.call(cbind, tessary:::replay_resamples(fit, identity))
     replicates <- lapply(seq_len(ncol(draws)), function(r) {
       resampled_cells(cells, fit, draws[, r])
     })
     # The construction of the resamples reproduces the fit's own replicates.
-    expect_equal(vapply(replicates, refit_alpha, 0, metric), fit$bootstrap$replicates,
+    expect_equal(vapply(replicates, refit_alpha, 0, metric, levels), fit$bootstrap$replicates,
                  tolerance = 1e-9, info = metric)
 
     refit_interval <- function(coders) {
       alphas <- vapply(replicates, function(drawn) {
-        refit_alpha(drawn[coders, , drop = FALSE], metric)
+        refit_alpha(drawn[coders, , drop = FALSE], metric, levels)
       }, 0)
       tessary:::percentile_interval(alphas, fit$bootstrap$conf_level)
     }
