@@ -46,7 +46,8 @@ cases <- list(
   ordinal_500_boot = list(ordered_ratings(500), "ordinal", only = "auto", boot = 100),
   nominal_sets_200 = list(big_sets(400, 5, 200, 1000), "nominal", only = "auto"),
   interval_sets_200 = list(big_sets(400, 5, 200, 1000), "interval", only = "auto"),
-  ordinal_sets_200 = list(big_sets(400, 5, 200, 1000), "ordinal", only = "auto")
+  ordinal_sets_200 = list(big_sets(400, 5, 200, 1000), "ordinal", only = "auto"),
+  ordinal_sets_200_boot = list(big_sets(400, 5, 200, 1000), "ordinal", only = "auto", boot = 20)
 )
 wanted <- commandArgs(trailingOnly = TRUE)
 if (length(wanted)) cases <- cases[wanted]
