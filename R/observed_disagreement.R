@@ -266,7 +266,7 @@ unit_mean_distances <- function(distances, pairs, sets) {
 # sets (reliability_counts()), the parts of every pair's distance
 # (distance_parts()) and the distances themselves. With `reweighted`, the
 # ordinal metric also gets the cell terms (cell_terms()) that studies with
-# other frequencies read, where they are few (see cell_terms_are_few()).
+# other frequencies read, where they are few (see cell_terms_fit()).
 measured_study <- function(study, metric, reweighted = FALSE) {
   sets <- pairable_sets(study)
   active <- active_values(tabulate(sets$element, length(study$values)))
@@ -279,23 +279,22 @@ measured_study <- function(study, metric, reweighted = FALSE) {
   parts <- distance_parts(sets, pairs, metric, values, counts$frequencies)
   measured <- list(metric = metric, sets = sets, active = active, values = values, pairs = pairs,
                    counts = counts, parts = parts, distances = pair_distances(parts))
-  if (reweighted && metric == "ordinal" && cell_terms_are_few(sets, parts$unmatched)) {
+  if (reweighted && metric == "ordinal" && cell_terms_fit(sets, pairs)) {
     measured$cell_terms <- cell_terms(sets, pairs, length(active))
   }
   measured
 }
 
-# Whether the ordinal spreads of reweighted studies are best summed from cell
-# terms: there is a term for each unmatched value against each element of
-# the other set, so sets of one or a few values give few terms, whose
-# differences are computed once per study for all pairs at once. Large sets
-# give far more terms than values; their spreads are then computed for each
-# study from the sets' means and variances (reweighted_spreads()), which
-# takes about four times the work per entry but no more entries than the
-# values and unmatched values themselves.
-cell_terms_are_few <- function(sets, unmatched) {
-  sum(as.double(sets$size[unmatched$against])) <=
-    4 * (length(sets$element) + length(unmatched$pair))
+# Whether the cell terms of the ordinal spreads of reweighted studies fit in
+# memory: they are built from every element of each set of a pair against
+# every element of the other, up to 2^23 element pairs (a few hundred MB).
+# Within that bound they are much the faster way, as the studies share them
+# and each study only computes the differences of the cells its units
+# compare (some 20 times less work than reweighted_spreads() on sets of 20
+# of 60 categories). Beyond it, each study's spreads come from the sets'
+# means and variances, in memory linear in the set sizes.
+cell_terms_fit <- function(sets, pairs) {
+  sum(as.double(sets$size[pairs$first]) * sets$size[pairs$second]) <= 2^23
 }
 
 # The weighted sum of the spreads of the pairs of each ordinal study whose

@@ -47,7 +47,7 @@ cases <- list(
   nominal_sets_200 = list(big_sets(400, 5, 200, 1000), "nominal", only = "auto"),
   interval_sets_200 = list(big_sets(400, 5, 200, 1000), "interval", only = "auto"),
   ordinal_sets_200 = list(big_sets(400, 5, 200, 1000), "ordinal", only = "auto"),
-  ordinal_sets_200_boot = list(big_sets(400, 5, 200, 1000), "ordinal", only = "auto", boot = 20)
+  ordinal_sets_100_boot = list(big_sets(200, 5, 100, 300), "ordinal", only = "auto", boot = 20)
 )
 wanted <- commandArgs(trailingOnly = TRUE)
 if (length(wanted)) cases <- cases[wanted]

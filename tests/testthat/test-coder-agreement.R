@@ -75,8 +75,9 @@ test_that("coders without shared units or without the others have no alpha", {
 })
 
 test_that("ordinal studies of large sets are reweighted from their own positions", {
-  # Sets of 20 to 30 of 40 categories: far more cell terms than values, so
-  # every study derived from the fit computes its spreads itself.
+  # As if the cell terms did not fit in memory: every study derived from the
+  # fit computes its spreads itself.
+  local_mocked_bindings(cell_terms_fit = function(...) FALSE)
   set.seed(7)
   cells <- matrix(vapply(1:18, function(i) paste(sort(sample(40, sample(20:30, 1))),
                                                  collapse = ";"), ""), 3,

@@ -20,8 +20,10 @@ refit_alpha <- function(cells, metric, levels = random_categories) {
 }
 
 test_that("coder intervals equal those of refits on the replicates' units", {
-  # Sets of 12 to 18 of 24 ordered categories: the ordinal spreads of every
-  # replicate are computed from its own positions, not from cell terms.
+  # Sets of 12 to 18 of 24 ordered categories, as if their cell terms did
+  # not fit in memory: the ordinal spreads of every replicate are computed
+  # from its own positions.
+  local_mocked_bindings(cell_terms_fit = function(...) FALSE)
   large_sets <- with_seed(3, matrix(vapply(1:40, function(i) {
     paste(sort(sample(24, sample(12:18, 1))), collapse = ";")
   }, ""), 4, dimnames = list(LETTERS[1:4], paste0("u", 1:10))))
