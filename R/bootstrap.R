@@ -97,7 +97,8 @@ replicate_alphas <- function(measured, metric, boot, progress, method, threads) 
 # multiplicities: the weights of every pair where the ordinal spreads are
 # computed for each resample (see reweighted_spreads()), else none to speak of.
 replicate_width <- function(measured) {
-  if (measured$metric == "ordinal" && is.null(measured$cell_terms)) length(measured$pairs$first) else 0L
+  per_resample <- measured$metric == "ordinal" && is.null(measured$cell_terms)
+  if (per_resample) length(measured$pairs$first) else 0L
 }
 
 # Draws `boot` resamples of `units` units with replacement and returns
