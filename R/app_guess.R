@@ -23,10 +23,7 @@ guess_layout <- function(data) {
   coder <- role_column(columns[!columns %in% unit], role_names$coder)
   value <- role_column(columns[!columns %in% c(unit, coder)], role_names$value)
   long <- !anyNA(c(unit, coder, value))
-  if (!long) {
-    unit <- role_column(columns, role_names$unit)
-    if (is.na(unit) && has_unique_labels(data[[1L]])) unit <- columns[1L]
-  }
+  if (!long && is.na(unit) && has_unique_labels(data[[1L]])) unit <- columns[1L]
   cells <- if (long) data[[value]] else unlist(data[!columns %in% unit], use.names = FALSE)
   cells <- unique(trimws(tolower(as.character(cells))))
   list(form = if (long) "long" else "wide", unit = unit, coder = coder, value = value,

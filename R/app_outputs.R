@@ -195,7 +195,7 @@ study_counts <- function(fit) {
   sprintf(paste("%d units (%d pairable), %d coders, %d categories, %d empty sets,",
                 "%s unit-coder cells not coded"),
           fit$units, fit$pairable_units, fit$coders, fit$categories, fit$empty_sets,
-          format(fit$missing, big.mark = ","))
+          whole_number(fit$missing))
 }
 
 interval_text <- function(fit) {

@@ -4,8 +4,10 @@
 # R code panel shows.
 
 # How a file is read, from the extension of the name it was uploaded with:
-# `reader` (a function name with its package), `arguments` (besides the file)
-# and `code`, the expression that reads the file by that name. Returns NULL
+# `reader` (a function name with its package) and `read`, the function itself
+# (an Excel sheet as a data frame), `arguments` (besides the file), whether
+# it is an Excel file (`excel`) and `code`, the expression that reads the
+# file by that name. Returns NULL
 # for an extension that is none of the supported ones.
 file_reader <- function(file_name) {
   extension <- if (grepl(".", file_name, fixed = TRUE)) {
@@ -16,14 +18,16 @@ file_reader <- function(file_name) {
   text_table <- list(header = TRUE, check.names = FALSE, stringsAsFactors = FALSE,
                      strip.white = TRUE, encoding = "UTF-8")
   reader <- switch(extension,
-    csv = list(reader = "utils::read.csv", arguments = text_table),
-    tsv = , tab = , txt = list(reader = "utils::read.delim", arguments = text_table),
-    xlsx = , xls = list(reader = "readxl::read_excel", arguments = list(sheet = 1L)))
+    csv = list(reader = "utils::read.csv", read = utils::read.csv, arguments = text_table),
+    tsv = , tab = , txt = list(reader = "utils::read.delim", read = utils::read.delim,
+                               arguments = text_table),
+    xlsx = , xls = list(reader = "readxl::read_excel",
+                        read = function(...) as.data.frame(readxl::read_excel(...)),
+                        arguments = list(sheet = 1L)))
   if (is.null(reader)) return(NULL)
+  reader$excel <- extension %in% c("xlsx", "xls")
   reader$code <- call_code(reader$reader, c(list(file_name), reader$arguments))
-  if (reader$reader == "readxl::read_excel") {
-    reader$code <- sprintf("as.data.frame(%s)", reader$code)
-  }
+  if (reader$excel) reader$code <- sprintf("as.data.frame(%s)", reader$code)
   reader
 }
 
@@ -40,21 +44,16 @@ read_coding_file <- function(path, file_name) {
   if (is.na(file.size(path)) || file.size(path) == 0) {
     return(list(error = sprintf("The file '%s' is empty.", file_name)))
   }
-  is_excel <- reader$reader == "readxl::read_excel"
-  if (is_excel && !requireNamespace("readxl", quietly = TRUE)) {
+  if (reader$excel && !requireNamespace("readxl", quietly = TRUE)) {
     return(list(error = paste("Reading Excel files needs the R package readxl, which is not",
                               "installed; save the sheet as CSV, or install readxl.")))
   }
-  if (!is_excel && has_nul_bytes(path)) {
+  if (!reader$excel && has_nul_bytes(path)) {
     return(list(error = sprintf("The file '%s' is not a text table (it holds binary data).",
                                 file_name)))
   }
-  read <- switch(reader$reader,
-    "utils::read.csv" = utils::read.csv,
-    "utils::read.delim" = utils::read.delim,
-    "readxl::read_excel" = function(...) as.data.frame(readxl::read_excel(...)))
   data <- tryCatch(
-    suppressWarnings(do.call(read, c(list(path), reader$arguments))),
+    suppressWarnings(do.call(reader$read, c(list(path), reader$arguments))),
     error = function(e) structure(conditionMessage(e), class = "reading_error"))
   if (inherits(data, "reading_error")) {
     return(list(error = sprintf("The file '%s' could not be read as a table: %s", file_name,

@@ -322,3 +322,15 @@ check_interval_range <- function(metric, parameters, weight_frequencies) {
           show_value(parameters$interval_max), show_value(parameters$interval_min))
   }
 }
+
+# The arguments of set_alpha() that say how a fit runs (threads, bootstrap,
+# interval, thresholds, seed, progress), checked alike for one fit and for
+# the groups of `by`.
+check_run_settings <- function(threads, boot, conf_level, thresholds, seed, progress) {
+  check_threads(threads)
+  check_boot(boot)
+  check_conf_level(conf_level)
+  check_thresholds(thresholds)
+  check_seed(seed)
+  check_progress(progress)
+}

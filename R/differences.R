@@ -85,7 +85,6 @@ difference_scale <- function(metric, parameters) {
 # exactly these numbers, every partial sum being exact; other frequencies are
 # added up one value at a time, over all ranges at once.
 ordinal_range_sums <- function(f, lo, hi) {
-  rows <- nrow(f)
   if (all(is.finite(f) & f == round(f)) && sum(f) < 2^53) {
     through <- row_cumsums(cbind(0, f))
     return(through[, hi + 1L, drop = FALSE] - through[, lo, drop = FALSE])
@@ -96,6 +95,14 @@ ordinal_range_sums <- function(f, lo, hi) {
     sums[, going] <- sums[, going, drop = FALSE] + f[, lo[going] + step, drop = FALSE]
   }
   sums
+}
+
+# The position of each value among the ordered codings of each study (rows
+# of `frequencies`): the frequencies of the values before it and half its
+# own. The ordinal difference of two values is the squared difference of
+# their positions over the squared scale (difference_scale()).
+ordinal_positions <- function(frequencies) {
+  row_cumsums(frequencies) - frequencies * 0.5
 }
 
 # Cumulative sums along each row of a matrix, each added from the first

@@ -48,18 +48,8 @@ wide_row_labels <- function(data, label_column, role) {
     if (.row_names_info(data) < 0L) return(seq_len(nrow(data)))
     return(rownames(data))
   }
-  labels <- data[[label_column]]
-  if (!is_label_vector(labels)) {
-    abort(paste("column '%s' must hold %s labels (numbers, strings or a factor),",
-                "not an object of class %s"), label_column, role, quote_all(class(labels)))
-  }
-  check_text(labels, function(i) sprintf("in row %d of column '%s'", i, label_column))
-  labels <- plain_labels(labels, keep_blank = FALSE)
-  absent <- which(is.na(labels))
-  if (length(absent)) {
-    abort("column '%s' is NA or blank in row %s; every row of a wide data frame needs its %s",
-          label_column, show_value(absent), role)
-  }
+  labels <- column_labels(data[[label_column]], label_column, paste(role, "labels"),
+                          paste("of a wide data frame needs its", role))
   repeated <- which(labels %in% labels[duplicated(labels)])
   if (length(repeated)) {
     first <- labels[repeated[1]]

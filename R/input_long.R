@@ -21,18 +21,7 @@ long_records <- function(data, unit, coder, value, keep_blank) {
 }
 
 row_labels <- function(labels, column) {
-  if (!is_label_vector(labels)) {
-    abort(paste("column '%s' must hold labels (numbers, strings or a factor),",
-                "not an object of class %s"), column, quote_all(class(labels)))
-  }
-  check_text(labels, function(i) sprintf("in row %d of column '%s'", i, column))
-  labels <- plain_labels(labels, keep_blank = FALSE)
-  absent <- which(is.na(labels))
-  if (length(absent)) {
-    abort("column '%s' is NA or blank in row %s; every row needs a unit and a coder",
-          column, show_value(absent))
-  }
-  label_keys(labels)
+  label_keys(column_labels(labels, column, "labels", "needs a unit and a coder"))
 }
 
 # The records of a long data frame whose value column is a list: one record

@@ -163,3 +163,22 @@ few_labels <- function(labels, most = 4L) {
   shown <- quote_all(label_text(utils::head(labels, most)))
   if (length(labels) > most) paste0(shown, " and ", length(labels) - most, " more") else shown
 }
+
+# The labels of a data frame's label column `column` (units, coders, rows of
+# a wide frame) as plain labels: numbers, strings or a factor, valid text,
+# none NA or blank. The messages call them `what` and say what `every row`
+# then `needs`.
+column_labels <- function(labels, column, what, needs) {
+  if (!is_label_vector(labels)) {
+    abort("column '%s' must hold %s (numbers, strings or a factor), not an object of class %s",
+          column, what, quote_all(class(labels)))
+  }
+  check_text(labels, function(i) sprintf("in row %d of column '%s'", i, column))
+  labels <- plain_labels(labels, keep_blank = FALSE)
+  absent <- which(is.na(labels))
+  if (length(absent)) {
+    abort("column '%s' is NA or blank in row %s; every row %s", column, show_value(absent),
+          needs)
+  }
+  labels
+}

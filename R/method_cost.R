@@ -40,7 +40,7 @@ polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1)
   if (size_max == 0L || values == 0) return(polynomial_rate$fixed)
   grid <- coefficient_grid(size_max)
   kind <- sweep_kind(metric)
-  if (kind == "positions" && tree_calls(values, grid) < sweep_calls(values)) {
+  if (kind == "positions" && tree_cheaper(values, grid)) {
     # Every product of a level multiplies each cell by the cells it reaches.
     calls <- tree_calls(values, grid)
     updates <- replicates * values * polynomial_rate$tree_updates *

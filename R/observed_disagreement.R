@@ -59,9 +59,8 @@ set_pairs <- function(sets) {
 unmatched_values <- function(sets, pairs) {
   own <- c(pairs$second, pairs$first)
   against <- c(pairs$first, pairs$second)
-  size <- sets$size[own]
-  side <- rep.int(seq_along(own), size)
-  value <- sets$element[sequence(size, from = sets$start[own])]
+  side <- rep.int(seq_along(own), sets$size[own])
+  value <- elements_of(sets, own)
   lacking <- !holds(sets, against[side], value)
   list(pair = (side[lacking] - 1L) %% length(pairs$first) + 1L, value = value[lacking],
        against = against[side[lacking]])
@@ -70,10 +69,14 @@ unmatched_values <- function(sets, pairs) {
 # How many values the two sets of each pair share: the values of the first
 # set looked up among those of the second.
 shared_values <- function(sets, pairs) {
-  size <- sets$size[pairs$first]
-  pair <- rep.int(seq_along(size), size)
-  value <- sets$element[sequence(size, from = sets$start[pairs$first])]
-  tabulate(pair[holds(sets, pairs$second[pair], value)], length(size))
+  pair <- rep.int(seq_along(pairs$first), sets$size[pairs$first])
+  value <- elements_of(sets, pairs$first)
+  tabulate(pair[holds(sets, pairs$second[pair], value)], length(pairs$first))
+}
+
+# The elements of the sets `set`, one set after the other.
+elements_of <- function(sets, set) {
+  sets$element[sequence(sets$size[set], from = sets$start[set])]
 }
 
 # Whether set `set[i]` holds the value `value[i]`, for every i. Where a
@@ -144,7 +147,7 @@ mean_differences <- function(sets, metric, values, frequencies, x, against) {
     # Every value against every element of the other set; ratio differences
     # do not depend on the frequencies.
     size <- sets$size[against]
-    others <- sets$element[sequence(size, from = sets$start[against])]
+    others <- elements_of(sets, against)
     entry <- rep.int(seq_along(x), size)
     differences <- metric_differences(metric, x[entry], others, frequencies[1L, , drop = FALSE],
                                       values, NULL)
@@ -158,7 +161,7 @@ mean_differences <- function(sets, metric, values, frequencies, x, against) {
   z <- if (metric == "interval") {
     matrix(values, length(values), studies)
   } else {
-    t(row_cumsums(frequencies) - frequencies / 2)
+    t(ordinal_positions(frequencies))
   }
   scale <- difference_scale(metric, metric_parameters(ncol(frequencies), frequencies, values))
   on_scale <- function(numbers, origins) {
@@ -209,8 +212,8 @@ sums_by <- function(x, group, n_groups) {
 element_pairs <- function(sets, pairs) {
   a <- sets$size[pairs$first]
   b <- sets$size[pairs$second]
-  s_values <- sets$element[sequence(a, from = sets$start[pairs$first])]
-  t_values <- sets$element[sequence(b, from = sets$start[pairs$second])]
+  s_values <- elements_of(sets, pairs$first)
+  t_values <- elements_of(sets, pairs$second)
   # Each slot of S is repeated |T| times, beside the slots of T.
   t_repeats <- rep.int(b, a)
   s_slot <- rep.int(seq_along(t_repeats), t_repeats)

@@ -280,15 +280,12 @@ value_positions <- function(differences, one_set) {
   parameters <- differences$parameters
   replicates <- nrow(active)
   raw <- if (differences$metric == "interval") {
-    matrix(differences$values[in_use], replicates, length(in_use), byrow = TRUE) /
-      (parameters$interval_max - parameters$interval_min)
+    matrix(differences$values[in_use], replicates, length(in_use), byrow = TRUE)
   } else {
-    frequencies <- differences$frequencies[, seq_len(max(in_use)), drop = FALSE]
-    through <- row_cumsums(frequencies)
-    normaliser <- parameters$ordinal_total -
-      (parameters$ordinal_first + parameters$ordinal_last) * 0.5
-    (through[, in_use, drop = FALSE] - frequencies[, in_use, drop = FALSE] * 0.5) / normaliser
+    ordinal_positions(differences$frequencies[, seq_len(max(in_use)), drop = FALSE])[
+      , in_use, drop = FALSE]
   }
+  raw <- raw / difference_scale(differences$metric, parameters)
   finite <- rowSums(!is.finite(raw) & active) == 0
   raw[!active | !is.finite(raw)] <- 0
   total_weight <- rowSums(one_set)

@@ -138,5 +138,10 @@ tree_fits <- function(one_set, both_sets, grid) {
   2 * size_max * log2(values + 1) < 900 &&
     log2(smallest) * (2 * size_max + 1) > -900 &&
     10 * length(one_set) * grid$side^2 <= 2^22 &&
-    tree_calls(values, grid) < sweep_calls(values)
+    tree_cheaper(values, grid)
+}
+
+# Whether the tree takes fewer R calls than the sweep over `values` values.
+tree_cheaper <- function(values, grid) {
+  tree_calls(values, grid) < sweep_calls(values)
 }

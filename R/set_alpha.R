@@ -250,13 +250,8 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
       conf_level = conf_level, thresholds = thresholds, seed = seed, progress = progress)))
   }
   metric <- match_metric(metric)
-  check_threads(threads)
-  check_boot(boot)
-  check_conf_level(conf_level)
-  check_thresholds(thresholds)
+  check_run_settings(threads, boot, conf_level, thresholds, seed, progress)
   thresholds <- sort(unique(thresholds))
-  check_seed(seed)
-  check_progress(progress)
   study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
   measured <- measured_study(study, metric, reweighted = boot > 0)
   counts <- measured$counts

@@ -16,12 +16,8 @@ set_alpha_by <- function(data, by, arguments) {
   check_column_names(arguments[c("unit", "coder", "value")])
   check_by(by, data, unlist(arguments[c("unit", "coder", "value")]))
   check_sep(arguments$sep)
-  check_threads(arguments$threads)
-  check_boot(arguments$boot)
-  check_conf_level(arguments$conf_level)
-  check_thresholds(arguments$thresholds)
-  check_seed(arguments$seed)
-  check_progress(arguments$progress)
+  check_run_settings(arguments$threads, arguments$boot, arguments$conf_level,
+                     arguments$thresholds, arguments$seed, arguments$progress)
   if (!nrow(data)) abort("`data` has no rows to split by %s", quote_all(by))
   groups <- data_groups(data, by)
   settings <- list(
