@@ -36,12 +36,18 @@ labels_in <- function(x, labels) {
 
 # Labels that look like slips of the pen, one warning for each kind: an
 # `empty` label that no category of the data matches (often a spelling or
-# case that differs from the data's), and categories that differ only in
-# case, which count as different categories. `categories` are the distinct
-# categories, `empty_found` the distinct labels read as the empty set.
+# case that differs from the data's), categories that differ only in case,
+# which count as different categories, and categories that differ only in
+# case from an `empty` label, which count as categories and not as the empty
+# set. `categories` are the distinct categories, `empty_found` the distinct
+# labels read as the empty set.
 warn_label_slips <- function(categories, empty_found, empty) {
   named <- empty[!is.na(empty)]
-  unused <- named[!labels_in(named, empty_found)]
+  text <- as.character(categories)
+  folded <- tolower(text)
+  # An unused label that some category spells in another case is told by
+  # the warning about case below.
+  unused <- named[!labels_in(named, empty_found) & !tolower(label_text(named)) %in% folded]
   if (length(unused)) {
     warning(sprintf(paste("`empty` names %s, which %s nowhere in `data`; labels are",
                           "compared exactly, case included"),
@@ -49,12 +55,19 @@ warn_label_slips <- function(categories, empty_found, empty) {
             call. = FALSE)
   }
   if (!is.character(categories) && !is.factor(categories)) return(invisible())
-  text <- as.character(categories)
-  folded <- tolower(text)
   alike <- text[folded %in% folded[duplicated(folded)]]
   if (length(alike)) {
     alike <- alike[order(tolower(alike), alike)]
     warning(sprintf(paste("the categories %s differ only in case; they count as different",
                           "categories"), few_labels(alike)), call. = FALSE)
+  }
+  named <- label_text(named)
+  like_empty <- text[folded %in% tolower(named)]
+  if (length(like_empty)) {
+    warning(sprintf(paste("the categories %s differ only in case from the `empty` %s %s;",
+                          "they count as categories, not as the empty set"),
+                    few_labels(sort(like_empty)),
+                    if (length(named) == 1L) "label" else "labels", few_labels(named)),
+            call. = FALSE)
   }
 }

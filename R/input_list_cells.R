@@ -24,13 +24,17 @@ list_table_cells <- function(columns) {
 # (whether a record is such an empty set) and `cell`, the cell of each
 # category. Labels are trimmed, and blank ones are not coded unless
 # `keep_blank`, as in string cells; a category given twice in a cell counts
-# once. `place(i)` names cell i in messages.
-list_cell_categories <- function(cells, place, keep_blank) {
+# once. `place(i)` names cell i in messages. Labels are never split, but
+# labels that hold `sep`, "," or "|" give a warning (warn_joined_labels()).
+list_cell_categories <- function(cells, place, sep, keep_blank) {
   sizes <- lengths(cells)
   cell <- rep.int(seq_along(cells), sizes)
   category <- list_cell_values(cells, sizes, place)
   check_text(category, function(i) paste("at", place(cell[i])))
   category <- plain_labels(category, keep_blank)
+  if (is.character(category) || is.factor(category)) {
+    warn_joined_labels(unique(as.character(category)), sep)
+  }
   once <- !repeated_in_cell(cell, category)
   category <- category[once]
   cell <- cell[once]

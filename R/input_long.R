@@ -1,10 +1,14 @@
 # The long form of coding data: a data frame with one row per unit, coder and
-# category. A unit and coder with no row, or with only NA (or blank)
+# category, or per unit and coder with several categories in one cell
+# (separated by `sep`, as in the cells of a table), or a list column of
+# vectors. A unit and coder with no row, or with only NA (or blank)
 # categories, was not coded.
 
-# The records of flat_study() from a long data frame, one per row; blank
-# categories are NA unless `keep_blank`.
-long_records <- function(data, unit, coder, value, keep_blank) {
+# The records of flat_study() from a long data frame, one per category of
+# each row; blank categories are NA unless `keep_blank`. A category given
+# twice in one cell counts once, but rows that repeat a unit, coder and
+# category stay an error in flat_study().
+long_records <- function(data, unit, coder, value, sep, keep_blank) {
   category <- data[[value]]
   if (!is.list(category) && !is_label_vector(category)) {
     abort(paste("column '%s' must hold categories (numbers, strings or a factor),",
@@ -14,24 +18,25 @@ long_records <- function(data, unit, coder, value, keep_blank) {
   coders <- row_labels(data[[coder]], coder)
   check_text(category, function(i) sprintf("in row %d of column '%s'", i, value))
   records <- list(units = units$labels, coders = coders$labels, unit = units$key,
-                  coder = coders$key, category = category, row = seq_len(nrow(data)))
-  if (is.list(category)) return(long_list_records(records, keep_blank))
-  records$category <- plain_labels(category, keep_blank)
+                  coder = coders$key, row = seq_len(nrow(data)))
+  place <- function(i) record_place(records, i)
+  if (is.list(category)) {
+    cells <- list_cell_categories(category, place, sep, keep_blank)
+  } else {
+    cells <- cell_categories(category, sep, place, keep_blank, numbers_as_text = FALSE)
+    if (length(cells$cell) > length(category)) {
+      once <- !repeated_in_cell(cells$cell, cells$category)
+      cells <- list(category = cells$category[once], cell = cells$cell[once])
+    }
+  }
+  records$unit <- records$unit[cells$cell]
+  records$coder <- records$coder[cells$cell]
+  records$row <- records$row[cells$cell]
+  records$category <- cells$category
+  records$empty_set <- cells$empty_set
   records
 }
 
 row_labels <- function(labels, column) {
   label_keys(column_labels(labels, column, "labels", "needs a unit and a coder"))
-}
-
-# The records of a long data frame whose value column is a list: one record
-# per value of each row's vector.
-long_list_records <- function(records, keep_blank) {
-  sets <- list_cell_categories(records$category, function(i) sprintf("row %d", i), keep_blank)
-  records$unit <- records$unit[sets$cell]
-  records$coder <- records$coder[sets$cell]
-  records$row <- records$row[sets$cell]
-  records$category <- sets$category
-  records$empty_set <- sets$empty_set
-  records
 }

@@ -34,7 +34,7 @@ reliability_data <- function(data, metric, unit = "unit", coder = "coder",
   levels <- plain_labels(levels, keep_blank = TRUE)
   records <- if (is.data.frame(data) &&
                  data_frame_form(data, unit, coder, value, coders_in) == "long") {
-    long_records(data, unit, coder, value, keep_blank)
+    long_records(data, unit, coder, value, sep, keep_blank)
   } else {
     table_records(data, unit, coder, sep, coders_in, keep_blank)
   }

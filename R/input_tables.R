@@ -37,7 +37,7 @@ table_records <- function(data, unit, coder, sep, coders_in, keep_blank) {
   place <- function(i) unit_coder_place(units$labels[unit_of[i]], coders$labels[coder_of[i]])
   check_text(table$cells, function(i) paste("at", place(i)))
   cells <- if (is.list(table$cells)) {
-    list_cell_categories(table$cells, place, keep_blank)
+    list_cell_categories(table$cells, place, sep, keep_blank)
   } else {
     cell_categories(table$cells, sep, place, keep_blank, table$numbers_as_text)
   }
@@ -151,71 +151,4 @@ factor_cells <- function(columns, factors, n_rows) {
 # The positions of the cells of columns `at` in the cells of the table.
 cell_positions <- function(at, n_rows) {
   as.vector(outer(seq_len(n_rows), (at - 1) * n_rows, "+"))
-}
-
-# The categories of the cells: one per cell of numbers and of a factor whose
-# levels are plain categories; a string cell (or factor label) is split at
-# `sep` (unless NULL) and each piece trimmed (see plain_labels()). A blank
-# cell is NA, not coded, unless `keep_blank`. Where a frame mixes number and
-# string columns (`numbers_as_text`), pieces that read as numbers are written
-# as the number columns are, so that 1e5 and "1e+05" are one category.
-# Returns `category` and `cell`, the cell of each category.
-cell_categories <- function(cells, sep, place, keep_blank, numbers_as_text) {
-  if (is.factor(cells) && !all(is_plain_category(levels(cells), sep))) {
-    cells <- as.character(cells)
-  }
-  if (!is.character(cells)) {
-    return(list(category = plain_labels(cells, keep_blank), cell = seq_along(cells)))
-  }
-  text <- plain_labels(cells, keep_blank)
-  if (!is.null(sep)) warn_other_separator(text, sep)
-  category <- text
-  cell <- seq_along(text)
-  if (!is.null(sep)) {
-    pieces <- strsplit(text, sep, fixed = TRUE)
-    # strsplit() gives no piece for "": a blank cell kept as the empty set.
-    pieces[!is.na(text) & !nzchar(text)] <- ""
-    cell <- rep.int(seq_along(pieces), lengths(pieces))
-    category <- trim_spaces(unlist(pieces, use.names = FALSE))
-    broken <- c(cell[!nzchar(category) & nzchar(text[cell])], which(endsWith(text, sep)))
-    if (length(broken)) {
-      first <- min(broken)
-      abort("%s: the cell '%s' has an empty category between separators '%s'",
-            place(first), text[first], sep)
-    }
-  }
-  if (numbers_as_text) category <- number_text(category)
-  list(category = category, cell = cell)
-}
-
-# Strings that read as numbers written as label_text() writes numbers.
-number_text <- function(x) {
-  numbers <- suppressWarnings(as.numeric(x))
-  as_number <- !is.na(numbers) & is.finite(numbers)
-  x[as_number] <- label_text(numbers[as_number])
-  x
-}
-
-# A table whose cells never hold `sep` but do hold "," or "|" was most
-# likely written with that separator: each such cell would be read as one
-# category.
-warn_other_separator <- function(text, sep) {
-  if (any(grepl(sep, text, fixed = TRUE))) return(invisible())
-  for (other in setdiff(c(",", "|"), sep)) {
-    holding <- grepl(other, text, fixed = TRUE)
-    if (any(holding)) {
-      warning(sprintf(paste("no cell of `data` holds the separator `sep` = '%s', but %d",
-                            "cells hold '%s', such as '%s'; if they list several",
-                            "categories, give sep = \"%s\""),
-                      sep, sum(holding), other, text[which(holding)[1]], other),
-              call. = FALSE)
-      return(invisible())
-    }
-  }
-}
-
-# Labels that read as one category: not blank, no spaces around, no `sep`.
-is_plain_category <- function(labels, sep) {
-  plain <- nzchar(labels) & labels == trim_spaces(labels)
-  if (is.null(sep)) plain else plain & !grepl(sep, labels, fixed = TRUE)
 }

@@ -11,7 +11,9 @@
 #' \describe{
 #'   \item{Long data frame}{One row per unit, coder and category, in the
 #'     columns named by `unit`, `coder` and `value`: a coder who gave a unit
-#'     two categories has two rows for it.}
+#'     two categories has two rows for it, or one row whose cell lists both
+#'     separated by `sep` (`"a; b"`), read as the cells of a matrix are.
+#'     Rows of both kinds may be mixed.}
 #'   \item{Matrix}{A coders x units matrix (`coders_in = "columns"` for units
 #'     x coders). Each cell holds the set of one unit and coder: a number, or
 #'     a string that lists the categories separated by `sep`, so that `"2;5"`
@@ -28,7 +30,8 @@
 #'     `c("spam", "insult")`; a long data frame may likewise hold a list
 #'     column of values, one vector per row. A vector of length 0
 #'     (`character(0)`, `NULL`) is the empty set, and each element is one
-#'     category, kept whole (`sep` does not apply). Otherwise the rules below
+#'     category, kept whole (`sep` does not apply; labels that hold `sep`,
+#'     "," or "|" give a warning). Otherwise the rules below
 #'     are those of the other forms, and the same codings give the same
 #'     study in every form.}
 #' }
@@ -51,7 +54,8 @@
 #' the empty set instead, and for data that write the empty set as `NA`,
 #' `empty = NA` reads every `NA` as the empty set. A unit and coder with both
 #' an empty label and categories is an error. A category given twice in one
-#' cell counts once; a long data frame must not repeat a row.
+#' cell counts once; a long data frame must not give a unit, coder and category
+#' on two rows.
 #'
 #' Labels are compared without the white space around them (non-breaking
 #' spaces included), alike in every form, and byte for byte otherwise: labels
@@ -60,8 +64,10 @@
 #' data frame mixes number and string columns, a string that reads as a number
 #' is that number (`"1e+05"` is 1e5). Some labels look like slips and give a
 #' warning, one for each kind: an `empty` label that occurs nowhere in
-#' `data`, categories that differ only in case (`"None"` and `"none"`), and a
-#' table in which no cell holds `sep` but cells hold "," or "|".
+#' `data`, categories that differ only in case (`"None"` and `"none"`), or
+#' only in case from an `empty` label, and data in which no cell holds `sep`
+#' but cells hold "," or "|". A separator at the end of a cell (`"x;"`) ends
+#' it, as a trailing blank would.
 #'
 #' Units, coders and numeric categories are told apart by their exact values
 #' (0.1 + 0.2 is not 0.3), also against `levels` given as strings. Units and
@@ -130,9 +136,10 @@
 #'   Groups.
 #' @param levels Optional: all categories, in order; with `by`, also a named
 #'   list of them per group.
-#' @param sep The separator of the categories in the string cells of a
-#'   matrix or wide data frame. Spaces around categories are dropped. `NULL`
-#'   keeps each cell whole as one category, for labels that contain ";".
+#' @param sep The separator of the categories in a string cell, in every
+#'   form: the cells of a matrix or wide data frame and the value cells of a
+#'   long data frame. Spaces around categories are dropped. `NULL` keeps each
+#'   cell whole as one category, for labels that contain ";".
 #' @param empty `NULL` (default), or the labels that stand for the empty set,
 #'   such as "none". With `NA` among them, every `NA` is the empty set rather
 #'   than not coded; with `""`, every blank label. These labels are not

@@ -42,9 +42,10 @@ Groups.}
 \item{levels}{Optional: all categories, in order; with \code{by}, also a named
 list of them per group.}
 
-\item{sep}{The separator of the categories in the string cells of a
-matrix or wide data frame. Spaces around categories are dropped. \code{NULL}
-keeps each cell whole as one category, for labels that contain ";".}
+\item{sep}{The separator of the categories in a string cell, in every
+form: the cells of a matrix or wide data frame and the value cells of a
+long data frame. Spaces around categories are dropped. \code{NULL} keeps each
+cell whole as one category, for labels that contain ";".}
 
 \item{empty}{\code{NULL} (default), or the labels that stand for the empty set,
 such as "none". With \code{NA} among them, every \code{NA} is the empty set rather
@@ -132,7 +133,9 @@ classical (single-valued) alpha for the same metric.
 \describe{
 \item{Long data frame}{One row per unit, coder and category, in the
 columns named by \code{unit}, \code{coder} and \code{value}: a coder who gave a unit
-two categories has two rows for it.}
+two categories has two rows for it, or one row whose cell lists both
+separated by \code{sep} (\code{"a; b"}), read as the cells of a matrix are.
+Rows of both kinds may be mixed.}
 \item{Matrix}{A coders x units matrix (\code{coders_in = "columns"} for units
 x coders). Each cell holds the set of one unit and coder: a number, or
 a string that lists the categories separated by \code{sep}, so that \code{"2;5"}
@@ -149,7 +152,8 @@ columns (one per coder), holds each set as an R vector, such as
 \code{c("spam", "insult")}; a long data frame may likewise hold a list
 column of values, one vector per row. A vector of length 0
 (\code{character(0)}, \code{NULL}) is the empty set, and each element is one
-category, kept whole (\code{sep} does not apply). Otherwise the rules below
+category, kept whole (\code{sep} does not apply; labels that hold \code{sep},
+"," or "|" give a warning). Otherwise the rules below
 are those of the other forms, and the same codings give the same
 study in every form.}
 }
@@ -172,7 +176,8 @@ named in \code{empty}, such as \code{empty = "none"}. \code{empty = ""} reads bl
 the empty set instead, and for data that write the empty set as \code{NA},
 \code{empty = NA} reads every \code{NA} as the empty set. A unit and coder with both
 an empty label and categories is an error. A category given twice in one
-cell counts once; a long data frame must not repeat a row.
+cell counts once; a long data frame must not give a unit, coder and category
+on two rows.
 
 Labels are compared without the white space around them (non-breaking
 spaces included), alike in every form, and byte for byte otherwise: labels
@@ -181,8 +186,10 @@ UTF-8) are an error that names the first, rather than lost. Where a wide
 data frame mixes number and string columns, a string that reads as a number
 is that number (\code{"1e+05"} is 1e5). Some labels look like slips and give a
 warning, one for each kind: an \code{empty} label that occurs nowhere in
-\code{data}, categories that differ only in case (\code{"None"} and \code{"none"}), and a
-table in which no cell holds \code{sep} but cells hold "," or "|".
+\code{data}, categories that differ only in case (\code{"None"} and \code{"none"}), or
+only in case from an \code{empty} label, and data in which no cell holds \code{sep}
+but cells hold "," or "|". A separator at the end of a cell (\code{"x;"}) ends
+it, as a trailing blank would.
 
 Units, coders and numeric categories are told apart by their exact values
 (0.1 + 0.2 is not 0.3), also against \code{levels} given as strings. Units and

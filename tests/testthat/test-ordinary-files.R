@@ -60,6 +60,41 @@ test_that("each file shape gives the reference alpha when called as documented",
   }
 })
 
+test_that("a long export with several labels in one cell reads as its wide form", {
+  # One row per item and annotator, the labels joined as the matrix holds them.
+  coded <- which(!is.na(export_sets), arr.ind = TRUE)
+  joined <- data.frame(item_id = colnames(export_sets)[coded[, "col"]],
+                       annotator = rownames(export_sets)[coded[, "row"]],
+                       label = gsub(";", "; ", export_sets[coded]))
+  fit_of <- function(data, ...) {
+    fit <- quiet_alpha(data, unit = "item_id", coder = "annotator", value = "label",
+                       empty = "none", ...)
+    fit[c("alpha", "observed", "expected", "categories", "pairable_sets")]
+  }
+  reference <- quiet_alpha(export_sets, empty = "none")[c("alpha", "observed", "expected",
+                                                          "categories", "pairable_sets")]
+  piped <- transform(joined, label = gsub("; ", "|", label))
+  cases <- list(
+    joined = joined,
+    # Rows of one label beside rows of several.
+    mixed = rbind(joined[!joined$item_id %in% c("i1", "i2"), ],
+                  long_export[long_export$item_id %in% c("i1", "i2"), 1:3]),
+    trailing_separator = transform(joined, label = paste0(label, ";")),
+    repeated_in_a_cell = transform(joined, label = ifelse(label == "cat", "cat; cat", label)),
+    factor = transform(joined, label = factor(label))
+  )
+  for (case in names(cases)) expect_identical(fit_of(cases[[case]]), reference, info = case)
+  expect_identical(fit_of(piped, sep = "|"), reference)
+  expect_warning(fit_of(piped), "give sep = \"[|]\"", class = "tessary_separator_warning")
+  expect_identical(fit_of(joined, sep = NULL)$categories, 5L)
+
+  # Vectors of categories are never split; a label that holds a separator warns.
+  listed <- transform(joined, label = I(as.list(gsub("; ", "|", label))))
+  expect_warning(fit_of(listed), "hold '[|]'", class = "tessary_separator_warning")
+  expect_error(fit_of(transform(joined, label = ifelse(label == "none", "none; cat", label))),
+               "both the empty set")
+})
+
 test_that("a data frame whose form is not named is an error that says how to name it", {
   wide <- utils::read.csv(wide_export_file())
   expect_snapshot(error = TRUE, {
@@ -121,6 +156,9 @@ test_that("labels that look like slips give one warning of each kind", {
     fit <- set_alpha(transform(wide, a1 = gsub(";", ",", a1), a2 = gsub(";", ",", a2),
                                a3 = gsub(";", ",", a3)),
                      unit = "item_id", empty = "none", progress = FALSE)
+    fit <- set_alpha(transform(long_export, label = replace(label, 1:2, "None")),
+                     unit = "item_id", coder = "annotator", value = "label",
+                     empty = "none", progress = FALSE)
   })
 })
 

@@ -81,7 +81,10 @@ test_that("every input form gives the same flat study", {
     wide = reliability_data(wide, "nominal", empty = ""),
     wide_row_names = reliability_data(named_rows, "nominal", unit = NULL, empty = ""),
     wide_coders_in_rows = reliability_data(by_coder, "nominal", coders_in = "ro", empty = ""),
-    wide_factors = reliability_data(data.frame(lapply(wide, factor)), "nominal", empty = "")
+    wide_factors = reliability_data(data.frame(lapply(wide, factor)), "nominal", empty = ""),
+    long_cells = reliability_data(data.frame(unit = rep(colnames(cells), each = 3),
+                                             coder = rownames(cells), value = as.vector(cells)),
+                                  "nominal", empty = "")
   )
   for (form in names(forms)) {
     expect_identical(without_z(forms[[form]]), study, info = form)
@@ -94,7 +97,7 @@ test_that("every input form gives the same flat study", {
                    reliability_data(data.frame(unit = c("u1", "u1", "u2", "u2"),
                                                coder = c("x", "y", "x", "y"),
                                                value = c("a;b", "a;b", "c", "a;b")),
-                                    "nominal"))
+                                    "nominal", sep = NULL))
   expect_identical(reliability_data(whole, "nominal")$levels, c("a", "b", "c"))
 
   # Unnamed rows and columns are labelled by their positions.

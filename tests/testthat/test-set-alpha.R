@@ -199,7 +199,7 @@ test_that("bad input is rejected with a message that says what and where", {
     set_alpha(transform(study, unit = as.complex(unit)))
     set_alpha(array(1, c(2, 2, 2)))
     set_alpha(rbind(c("1;;2", "1"), c("1", NA)))
-    set_alpha(rbind(c("1;", "1"), c("1", NA)))
+    set_alpha(rbind(c("1; ;", "1"), c("1", NA)))
     set_alpha(rbind(a = c("1", "2"), a = c("1", "2")))
     set_alpha(rbind(c("1", "2"), c("1", "2")), sep = "")
     set_alpha(study, sep = NA)
