@@ -30,8 +30,11 @@ study_arguments <- function(choices, data) {
     if (!identical(kept, names(data))) select <- kept
     if (!is.null(unit) && unit != "unit") arguments$unit <- unit
     arguments$coders_in <- "columns"
-    sep <- if (nzchar(choices$sep)) choices$sep
-    if (!identical(sep, ";")) arguments["sep"] <- list(sep)
+  }
+  # The separator applies to the cells of every form; no choice keeps the
+  # default.
+  if (length(choices$sep) && !identical(choices$sep, ";")) {
+    arguments["sep"] <- list(if (nzchar(choices$sep)) choices$sep)
   }
   empty <- split_labels(choices$empty)
   if (length(empty)) arguments$empty <- empty
@@ -114,12 +117,36 @@ fit_study <- function(data, study, bootstrap) {
       do.call(set_alpha, c(list(data), study$arguments, bootstrap_arguments(bootstrap),
                            list(progress = FALSE))),
       warning = function(w) {
-        warnings <<- c(warnings, conditionMessage(w))
+        warnings <<- c(warnings, page_warning(w))
         invokeRestart("muffleWarning")
       }),
     error = function(e) structure(conditionMessage(e), class = "study_error"))
   if (inherits(fit, "study_error")) return(list(error = as.character(fit)))
   list(fit = fit, warning = warnings)
+}
+
+# A warning of set_alpha() in the words of the page, for people who do not
+# write R: the warnings that name an argument say which box to change.
+page_warning <- function(w) {
+  if (inherits(w, "tessary_separator_warning")) {
+    if (identical(w$kind, "vectors")) {
+      return(sprintf(paste("%d labels hold '%s', such as '%s'. Each label of a list counts as",
+                           "one category; if they list several categories, split them in the",
+                           "file."), w$count, w$separator, w$example))
+    }
+    return(sprintf(paste("No cell holds the separator '%s', but %d cells hold '%s', such as",
+                         "'%s'. If they list several categories, type %s in the Separator",
+                         "box."), w$sep, w$count, w$separator, w$example, w$separator))
+  }
+  if (inherits(w, "tessary_unused_empty_warning")) {
+    return(sprintf(paste("The empty-set label%s %s occur%s nowhere in the data; labels are",
+                         "compared exactly, case included. Correct the Labels of the empty",
+                         "set box."),
+                   if (length(w$labels) == 1L) "" else "s", few_labels(w$labels),
+                   if (length(w$labels) == 1L) "s" else ""))
+  }
+  message <- conditionMessage(w)
+  paste0(toupper(substring(message, 1L, 1L)), substring(message, 2L), ".")
 }
 
 # The R code that reads the data and computes what the page shows; with

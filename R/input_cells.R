@@ -66,18 +66,23 @@ number_text <- function(x) {
 
 # Data whose cells never hold `sep` but do hold "," or "|" were most likely
 # written with that separator: each such cell would be read as one category.
-# `text` are the distinct cells and `times` how often each occurs.
+# `text` are the distinct cells and `times` how often each occurs. The
+# warning carries what it found (the `kind` of cells, the `sep` given, the
+# `separator` they seem to use, the `count` of cells and an `example`), so
+# that the app can say in its own words what to do.
 warn_other_separator <- function(text, times, sep) {
   if (any(grepl(sep, text, fixed = TRUE))) return(invisible())
   for (other in setdiff(c(",", "|"), sep)) {
     holding <- grepl(other, text, fixed = TRUE)
     if (any(holding)) {
-      warning(separator_slip(
-        sprintf(paste("no cell of `data` holds the separator `sep` = '%s', but %d cells",
-                      "hold '%s', such as '%s'; if they list several categories, give",
-                      "sep = \"%s\""),
-                sep, sum(times[holding]), other, text[which(holding)[1L]], other),
-        other))
+      slip <- list(kind = "cells", sep = sep, separator = other, count = sum(times[holding]),
+                   example = text[which(holding)[1L]])
+      warn("tessary_separator_warning",
+           sprintf(paste("no cell of `data` holds the separator `sep` = '%s', but %d cells",
+                         "hold '%s', such as '%s'; if they list several categories, give",
+                         "sep = \"%s\""),
+                   sep, slip$count, other, slip$example, other),
+           slip)
       return(invisible())
     }
   }
@@ -90,22 +95,17 @@ warn_joined_labels <- function(labels, sep) {
   for (separator in unique(c(sep, ",", "|"))) {
     holding <- grepl(separator, labels, fixed = TRUE)
     if (any(holding)) {
-      warning(separator_slip(
-        sprintf(paste("%d labels of `data` hold '%s', such as '%s'; each element of a",
-                      "vector of categories is one category, so if they list several,",
-                      "split them first, for instance with strsplit(x, \"%s\", fixed = TRUE)"),
-                sum(holding), separator, labels[which(holding)[1L]], separator),
-        separator))
+      slip <- list(kind = "vectors", sep = sep, separator = separator, count = sum(holding),
+                   example = labels[which(holding)[1L]])
+      warn("tessary_separator_warning",
+           sprintf(paste("%d labels of `data` hold '%s', such as '%s'; each element of a",
+                         "vector of categories is one category, so if they list several,",
+                         "split them first, for instance with strsplit(x, \"%s\", fixed = TRUE)"),
+                   slip$count, separator, slip$example, separator),
+           slip)
       return(invisible())
     }
   }
-}
-
-# The warning that cells seem to use another separator; `separator` is the
-# one they seem to use, so that the app can say where to type it.
-separator_slip <- function(message, separator) {
-  structure(class = c("tessary_separator_warning", "warning", "condition"),
-            list(message = message, call = NULL, separator = separator))
 }
 
 # Labels that read as one category: not blank, no spaces around, no `sep`.

@@ -49,10 +49,11 @@ warn_label_slips <- function(categories, empty_found, empty) {
   # the warning about case below.
   unused <- named[!labels_in(named, empty_found) & !tolower(label_text(named)) %in% folded]
   if (length(unused)) {
-    warning(sprintf(paste("`empty` names %s, which %s nowhere in `data`; labels are",
-                          "compared exactly, case included"),
-                    few_labels(unused), if (length(unused) == 1L) "occurs" else "occur"),
-            call. = FALSE)
+    warn("tessary_unused_empty_warning",
+         sprintf(paste("`empty` names %s, which %s nowhere in `data`; labels are",
+                       "compared exactly, case included"),
+                 few_labels(unused), if (length(unused) == 1L) "occurs" else "occur"),
+         list(labels = unused))
   }
   if (!is.character(categories) && !is.factor(categories)) return(invisible())
   alike <- text[folded %in% folded[duplicated(folded)]]
@@ -64,7 +65,7 @@ warn_label_slips <- function(categories, empty_found, empty) {
   named <- label_text(named)
   like_empty <- text[folded %in% tolower(named)]
   if (length(like_empty)) {
-    warning(sprintf(paste("the categories %s differ only in case from the `empty` %s %s;",
+    warning(sprintf(paste("the categories %s differ only in case from the empty-set %s %s;",
                           "they count as categories, not as the empty set"),
                     few_labels(sort(like_empty)),
                     if (length(named) == 1L) "label" else "labels", few_labels(named)),

@@ -175,6 +175,29 @@ test_that("a failing study is a message, with the warnings kept", {
   expect_match(constant$warning, "undefined")
 })
 
+test_that("a long file with several labels in a cell is split at the separator box", {
+  long <- data.frame(post = rep(1:4, each = 2), annotator = c("p", "q"),
+                     labels = c("joy|love", "joy", "anger", "anger|fear", "none", "none",
+                                "fear", "fear|joy"))
+  choices <- list(form = "long", unit = "post", coder = "annotator", value = "labels",
+                  sep = ";", empty = "none", metric = "nominal", levels = NULL)
+  unsplit <- app("fit_study")(long, app("study_arguments")(choices, long), NULL)
+  expect_match(unsplit$warning, "type | in the Separator box", fixed = TRUE)
+  expect_no_match(unsplit$warning, "sep =|`")
+  choices$sep <- "|"
+  study <- app("study_arguments")(choices, long)
+  expect_identical(study$arguments$sep, "|")
+  split <- app("fit_study")(long, study, NULL)
+  expect_length(split$warning, 0L)
+  expect_identical(split$fit$alpha,
+                   set_alpha(long, unit = "post", coder = "annotator", value = "labels",
+                             sep = "|", empty = "none")$alpha)
+  # An empty-set label that is spelled otherwise in the file says which box to correct.
+  choices$empty <- "nothing"
+  misspelled <- app("fit_study")(long, app("study_arguments")(choices, long), NULL)
+  expect_match(misspelled$warning, "Labels of the empty set box", all = FALSE)
+})
+
 test_that("the reading sentence follows the thresholds and the interval", {
   reading_sentence <- app("reading_sentence")
   fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
