@@ -168,11 +168,16 @@ random_state <- function() {
 }
 
 # Evaluates `code` with the random number generator seeded by `seed`, then
-# puts the caller's generator state back as it was, including its absence.
+# puts the caller's generator state back as it was, including its absence
+# and its kind. A seed draws with R's default kinds of generator whatever
+# RNGkind() the session set, so that it gives the same replicates anywhere.
 # With `seed` NULL the code draws from the caller's stream as it stands.
 with_seed <- function(seed, code) {
   if (is.null(seed)) return(code)
-  with_random_state(function() set.seed(seed), code)
+  with_random_state(function() {
+    set.seed(seed, kind = "Mersenne-Twister", normal.kind = "Inversion",
+             sample.kind = "Rejection")
+  }, code)
 }
 
 # Evaluates `code` after `start()` has set the random number generator, then

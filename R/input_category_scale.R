@@ -51,7 +51,11 @@ category_scale <- function(categories, metric, levels = NULL, place = NULL) {
 # levels, sorted numbers, or (nominal only) sorted strings.
 observed_levels <- function(categories, metric, place) {
   if (is.factor(categories)) {
-    if (metric == "ordinal" && !is.ordered(categories)) abort(ordinal_order_needed)
+    if (metric == "ordinal" && !is.ordered(categories)) {
+      abort(paste(ordinal_order_needed, "(the levels of an unordered factor, often merely",
+                  "alphabetical, are not taken as an order; ordered(x, levels = ...) makes",
+                  "one)"))
+    }
     return(checked_levels(levels(categories), metric))
   }
   present <- categories[!is.na(categories)]

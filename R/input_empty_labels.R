@@ -37,9 +37,9 @@ labels_in <- function(x, labels) {
 # Labels that look like slips of the pen, one warning for each kind: an
 # `empty` label that no category of the data matches (often a spelling or
 # case that differs from the data's), categories that differ only in case,
-# which count as different categories, and categories that differ only in
-# case from an `empty` label, which count as categories and not as the empty
-# set. `categories` are the distinct categories, `empty_found` the distinct
+# which count as different categories, categories that differ only in
+# invisible characters, and categories that differ only in case from an
+# `empty` label, which count as categories and not as the empty set. `categories` are the distinct categories, `empty_found` the distinct
 # labels read as the empty set.
 warn_label_slips <- function(categories, empty_found, empty) {
   named <- empty[!is.na(empty)]
@@ -62,6 +62,17 @@ warn_label_slips <- function(categories, empty_found, empty) {
     warning(sprintf(paste("the categories %s differ only in case; they count as different",
                           "categories"), few_labels(alike)), call. = FALSE)
   }
+  # Inside a label, invisible characters may be meant (a zero-width joiner
+  # in a script that needs it), so they are not removed but told.
+  visible <- gsub(sprintf("[%s]", paste(invisible_characters, collapse = "")), "", text,
+                  perl = TRUE)
+  unseen <- text[visible %in% visible[duplicated(visible)]]
+  if (length(unseen)) {
+    unseen <- unseen[order(visible[match(unseen, text)], unseen)]
+    warning(sprintf(paste("the categories %s differ only in invisible characters (such as a",
+                          "zero-width space); they count as different categories"),
+                    few_labels(visible_text(unseen))), call. = FALSE)
+  }
   named <- label_text(named)
   like_empty <- text[folded %in% tolower(named)]
   if (length(like_empty)) {
@@ -71,4 +82,17 @@ warn_label_slips <- function(categories, empty_found, empty) {
                     if (length(named) == 1L) "label" else "labels", few_labels(named)),
             call. = FALSE)
   }
+}
+
+# Characters that print as nothing: the soft hyphen, the zero-width space,
+# non-joiner and joiner, and the word joiner.
+invisible_characters <- c("\u00ad", "\u200b", "\u200c", "\u200d", "\u2060")
+
+# Labels with their invisible characters written as <U+200B>, so that a
+# warning shows how two labels that print alike differ.
+visible_text <- function(labels) {
+  for (character in invisible_characters) {
+    labels <- gsub(character, sprintf("<U+%04X>", utf8ToInt(character)), labels, fixed = TRUE)
+  }
+  labels
 }

@@ -60,7 +60,9 @@ list_cell_values <- function(cells, sizes, place) {
   }
   present <- unique(kinds[kinds != "none"])
   if (length(present) == 1L && present == "factor") return(list_factor_values(cells, kinds, sizes))
-  if (length(present) <= 1L) return(unlist(cells, use.names = FALSE))
+  # No value at all (no rows, or only empty sets) is no label, not NULL.
+  if (!length(present)) return(rep(NA, sum(sizes)))
+  if (length(present) == 1L) return(unlist(cells, use.names = FALSE))
   values <- rep(NA_character_, sum(sizes))
   kind_of_value <- rep.int(kinds, sizes)
   for (kind in present) {

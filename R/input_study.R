@@ -25,6 +25,7 @@ reliability_data <- function(data, metric, unit = "unit", coder = "coder",
   check_sep(sep)
   check_empty(empty)
   if (!is.null(coders_in)) coders_in <- match_choice(coders_in, c("rows", "columns"), "coders_in")
+  data <- without_integer64(data)
   if (!is.data.frame(data) && !is.matrix(data)) {
     abort(paste("`data` must be a data frame (long, or one column per coder) or a matrix,",
                 "not an object of class %s"), quote_all(class(data)))

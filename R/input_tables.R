@@ -69,12 +69,40 @@ frame_table <- function(data, unit, coder, coders_in) {
           if (coders_in == "rows") "unit" else "coder", coders_in, quote_all(names(data)))
   }
   columns <- unclass(data)[holds_cells]
+  if (is.null(label_column)) warn_label_like_column(columns, coders_in)
   cells <- if (has_list_column(columns)) list_table_cells(columns) else table_cells(columns, nrow(data))
   list(cells = cells,
        row_labels = wide_row_labels(data, label_column,
                                     if (coders_in == "rows") "coder" else "unit"),
        column_labels = names(data)[holds_cells], label_column = label_column,
        numbers_as_text = mixes_numbers_and_text(columns))
+}
+
+# Without a label column, the row names label the rows, and every column is
+# a coder's (a unit's, with coders in rows). A column with a different value
+# in every row, none of which any other column holds, is most likely an id
+# column of a table without row names (a tibble, a data.table) and would
+# silently count as one more coder.
+warn_label_like_column <- function(columns, coders_in) {
+  n_rows <- length(columns[[1L]])
+  if (length(columns) < 2L || n_rows < 5L) return(invisible())
+  texts <- lapply(columns, function(column) {
+    if (is_label_vector(column)) trim_spaces(label_text(column))
+  })
+  labels_rows <- vapply(seq_along(texts), function(i) {
+    text <- texts[[i]]
+    !is.null(text) && !anyNA(text) && all(nzchar(text)) && !anyDuplicated(text) &&
+      !any(text %in% unlist(texts[-i], use.names = FALSE))
+  }, NA)
+  if (!any(labels_rows)) return(invisible())
+  argument <- if (coders_in == "rows") "coder" else "unit"
+  column <- names(columns)[which(labels_rows)[1L]]
+  warning(sprintf(paste("column '%s' has a different value in each of the %d rows, as %s",
+                        "labels have, and is read as the codings of a %s; if it labels the",
+                        "%ss, give %s = \"%s\""),
+                  column, n_rows, argument, if (coders_in == "rows") "unit" else "coder",
+                  argument, argument, column),
+          call. = FALSE)
 }
 
 # Whether the cells of a wide data frame mix number columns with string or

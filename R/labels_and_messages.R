@@ -50,8 +50,9 @@ label_text <- function(labels) {
 # space around them (non-breaking spaces included), so that "x", " x" and
 # "x\u00a0" are one label in every form of the data. A blank label ("" or
 # only white space) is NA, not coded, unless `keep_blank` (`empty` holds "",
-# see blank_is_empty()), when it is "". A factor's NA level is NA, and levels
-# that read alike after trimming are one level, at the place of the first.
+# see blank_is_empty()), when it is "". Accented letters read in one Unicode
+# spelling (see composed()). A factor's NA level is NA, and levels that read
+# alike after trimming are one level, at the place of the first.
 plain_labels <- function(x, keep_blank) {
   if (is.factor(x)) {
     codes <- as.integer(x)
@@ -60,14 +61,15 @@ plain_labels <- function(x, keep_blank) {
     return(structure(match(levels, kept)[codes], levels = kept, class = class(x)))
   }
   if (!is.character(x)) return(x)
-  x <- trim_spaces(x)
+  x <- composed(trim_spaces(x))
   if (!keep_blank) x[!is.na(x) & !nzchar(x)] <- NA_character_
   x
 }
 
 # White space around labels, as trimws() would drop it, and also the
-# non-breaking and other Unicode spaces (the space separators and the byte
-# order mark), which exports from spreadsheets carry. They are listed rather
+# non-breaking and other Unicode spaces (the space separators, the
+# zero-width space, the word joiner and the byte order mark), which exports
+# from spreadsheets and web forms carry. They are listed rather
 # than matched as \\p{Z}, which takes several times as long. Only the strings
 # that need it are rewritten: most do not, and rewriting them all would cost
 # most of the time of reading a large table.
@@ -77,7 +79,17 @@ trim_spaces <- function(x) {
   x
 }
 
-label_space <- "[\\s\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\ufeff]"
+# Strings in one Unicode spelling: an accented letter typed as one character
+# or as a letter and a combining accent are the same text (canonical
+# equivalence), and both read as the composed form (NFC). Only strings beyond
+# ASCII that are valid text can differ so.
+composed <- function(x) {
+  accented <- which(grepl("[^\\x01-\\x7f]", x, perl = TRUE) & validUTF8(x))
+  x[accented] <- utf8::utf8_normalize(x[accented])
+  x
+}
+
+label_space <- "[\\s\u00a0\u1680\u2000-\u200b\u2028\u2029\u202f\u205f\u3000\u2060\ufeff]"
 padding_pattern <- sprintf("^%s+|%s+$", label_space, label_space)
 
 # Whether `empty` makes blank labels the empty set.
@@ -165,9 +177,19 @@ first_place <- function(place, i) {
   if (is.null(place)) "" else paste0(" (first at ", place(i), ")")
 }
 
+# Labels as printed output shows them: those longer than `width` characters
+# cut to their start and "...", so that a label of a megabyte (a whole text
+# pasted into a label column) does not flood the console.
+short_labels <- function(labels, width = 60L) {
+  text <- label_text(labels)
+  long <- which(nchar(text, type = "chars", allowNA = TRUE) > width)
+  text[long] <- paste0(substr(text[long], 1L, width - 3L), "...")
+  text
+}
+
 # At most a few labels, quoted, for a warning.
 few_labels <- function(labels, most = 4L) {
-  shown <- quote_all(label_text(utils::head(labels, most)))
+  shown <- quote_all(short_labels(utils::head(labels, most)))
   if (length(labels) > most) paste0(shown, " and ", length(labels) - most, " more") else shown
 }
 

@@ -77,7 +77,9 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
   cat("\nSizes of the pairable sets:\n")
   print(rounded_proportions(x$sizes), row.names = FALSE)
   cat("\nPairable sets holding each category:\n")
-  print(rounded_proportions(x$frequencies), row.names = FALSE)
+  frequencies <- rounded_proportions(x$frequencies)
+  frequencies$category <- short_labels(frequencies$category)
+  print(frequencies, row.names = FALSE)
   if (!is.null(x$bootstrap)) cat("\n", bootstrap_report(x$bootstrap, digits), sep = "")
   cat("\n", disagreement_report(x, digits), sep = "")
   invisible(x)
@@ -157,7 +159,8 @@ disagreement_diagnosis <- function(fit) {
 disagreement_report <- function(x, digits) {
   weakest <- x$weakest_categories
   categories <- if (nrow(weakest)) {
-    paste(sprintf("%s %s", weakest$category, decimals(weakest$alpha, digits)), collapse = ", ")
+    paste(sprintf("%s %s", short_labels(weakest$category), decimals(weakest$alpha, digits)),
+          collapse = ", ")
   } else if (!any(x$frequencies$sets > 0)) {
     "none, as no pairable set holds a category (every one is empty)"
   } else {
@@ -165,7 +168,7 @@ disagreement_report <- function(x, digits) {
   }
   removal <- x$coder_removal
   coder <- if (nrow(removal)) {
-    sprintf("without coder %s, alpha rises most, to %s", removal$coder,
+    sprintf("without coder %s, alpha rises most, to %s", short_labels(removal$coder),
             decimals(removal$alpha_without, digits))
   } else {
     "no coder's removal raises alpha"

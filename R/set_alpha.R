@@ -24,7 +24,9 @@
 #'     `unit` labels the units and is not a coder; with `unit = NULL` the row
 #'     names label them (their positions, when the row names are automatic).
 #'     The cells follow the matrix rules; the levels of factor columns give
-#'     the categories and their order.}
+#'     the categories, and for the ordinal metric the levels of ordered
+#'     factor columns give their order (an unordered factor's levels are
+#'     often merely alphabetical, so they are not taken as an order).}
 #'   \item{Sets as vectors}{A list matrix, or a wide data frame with list
 #'     columns (one per coder), holds each set as an R vector, such as
 #'     `c("spam", "insult")`; a long data frame may likewise hold a list
@@ -162,9 +164,12 @@
 #'   the share of replicates below each (default 0.667 and 0.8); printed,
 #'   tidied and drawn with the fit.
 #' @param seed `NULL` (default), or a whole number that seeds the resampling.
-#'   The seed is used for the resampling alone: the random number stream of
-#'   the session is restored afterwards. With `NULL` the resampling draws from
-#'   the session's stream, so that [set.seed()] makes it reproducible.
+#'   The seed is used for the resampling alone, with R's default kinds of
+#'   generator (see [RNGkind()]) whatever kind the session uses, so that a
+#'   seed gives the same replicates in every session: the random number
+#'   stream of the session, and its kind, are restored afterwards. With `NULL`
+#'   the resampling draws from the session's stream, so that [set.seed()]
+#'   makes it reproducible under the session's kind of generator.
 #' @param progress Whether to show the progress of the expected disagreement
 #'   and a progress bar over the bootstrap replicates. `NULL` (default) shows
 #'   each only in interactive sessions and only when it is expected to take
@@ -249,6 +254,8 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
                       boot = 0, conf_level = 0.95, thresholds = c(0.667, 0.8), seed = NULL,
                       progress = NULL) {
   check_quoted_columns(match.call(), c("unit", "coder", "value", "by"), environment())
+  # Before `by` splits the rows: its columns may be integer64 too.
+  data <- without_integer64(data)
   method <- match_method(method)
   if (!is.null(by)) {
     return(set_alpha_by(data, by, list(

@@ -76,9 +76,12 @@ the share of replicates below each (default 0.667 and 0.8); printed,
 tidied and drawn with the fit.}
 
 \item{seed}{\code{NULL} (default), or a whole number that seeds the resampling.
-The seed is used for the resampling alone: the random number stream of
-the session is restored afterwards. With \code{NULL} the resampling draws from
-the session's stream, so that \code{\link[=set.seed]{set.seed()}} makes it reproducible.}
+The seed is used for the resampling alone, with R's default kinds of
+generator (see \code{\link[=RNGkind]{RNGkind()}}) whatever kind the session uses, so that a
+seed gives the same replicates in every session: the random number
+stream of the session, and its kind, are restored afterwards. With \code{NULL}
+the resampling draws from the session's stream, so that \code{\link[=set.seed]{set.seed()}}
+makes it reproducible under the session's kind of generator.}
 
 \item{progress}{Whether to show the progress of the expected disagreement
 and a progress bar over the bootstrap replicates. \code{NULL} (default) shows
@@ -146,7 +149,9 @@ without them, their positions do.}
 \code{unit} labels the units and is not a coder; with \code{unit = NULL} the row
 names label them (their positions, when the row names are automatic).
 The cells follow the matrix rules; the levels of factor columns give
-the categories and their order.}
+the categories, and for the ordinal metric the levels of ordered
+factor columns give their order (an unordered factor's levels are
+often merely alphabetical, so they are not taken as an order).}
 \item{Sets as vectors}{A list matrix, or a wide data frame with list
 columns (one per coder), holds each set as an R vector, such as
 \code{c("spam", "insult")}; a long data frame may likewise hold a list

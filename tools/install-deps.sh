@@ -8,7 +8,7 @@
 # source without its headers).
 # Skips each step entirely when everything is present already.
 set -e
-pkgs="Rcpp Matrix generics testthat roxygen2 pkgbuild knitr rmarkdown shiny bslib readxl curl httr2"
+pkgs="Rcpp Matrix generics utf8 bit64 testthat roxygen2 pkgbuild knitr rmarkdown shiny bslib readxl curl httr2"
 missing=$(Rscript -e 'p <- commandArgs(TRUE); cat(p[!vapply(p, requireNamespace, TRUE, quietly = TRUE)])' $pkgs)
 tools=""
 command -v pandoc >/dev/null 2>&1 || tools="pandoc"

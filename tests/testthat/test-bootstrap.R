@@ -92,6 +92,13 @@ test_that("a seed reproduces the replicates and leaves the session's stream alon
   set.seed(3)
   expect_identical(fit_with(NULL), unseeded)
   expect_null(unseeded$seed)
+
+  # A seed draws alike under any kind of generator, which it leaves as it was.
+  kinds <- RNGkind()
+  on.exit(RNGkind(kinds[1], kinds[2], kinds[3]), add = TRUE)
+  RNGkind("L'Ecuyer-CMRG", "Box-Muller")
+  expect_identical(fit_with(5)$replicates, first$replicates)
+  expect_identical(RNGkind()[1:2], c("L'Ecuyer-CMRG", "Box-Muller"))
 })
 
 test_that("replicates without variation are counted as undefined and left out", {

@@ -91,9 +91,13 @@ test_that("a list cell that is not a vector of categories is an error naming it"
   # category are still repeats.
   repeated <- data.frame(unit = c(1, 1, 1), coder = c("a", "a", "b"))
   repeated$value <- list(c("x", "y"), "x", "x")
+  # With no row at all, the long form says what every form says.
+  no_rows <- data.frame(unit = character(), coder = character())
+  no_rows$value <- list()
   expect_snapshot(error = TRUE, {
     quiet_alpha(bad)
     quiet_alpha(dated)
     quiet_alpha(repeated)
+    quiet_alpha(no_rows)
   })
 })

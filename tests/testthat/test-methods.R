@@ -34,3 +34,12 @@ test_that("print rejects a number of decimals it cannot show", {
     print(report, digits = 16)
   })
 })
+
+test_that("printed output shortens very long labels", {
+  long_label <- strrep("x", 1e6)
+  study <- data.frame(unit = rep(1:4, each = 2), coder = c("a", "b"),
+                      value = c(long_label, long_label, "b", "b", long_label, "b", "b", "b"))
+  printed <- capture.output(summary(set_alpha(study)))
+  expect_lt(sum(nchar(printed)), 5000)
+  expect_match(printed, "xxx...", fixed = TRUE, all = FALSE)
+})

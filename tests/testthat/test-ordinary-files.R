@@ -162,6 +162,54 @@ test_that("labels that look like slips give one warning of each kind", {
   })
 })
 
+test_that("labels that differ only in invisible characters or Unicode spelling", {
+  long <- setNames(long_export[1:3], c("unit", "coder", "value"))
+  reference <- quiet_alpha(long, empty = "none")
+  # An accented label in composed and decomposed spelling is one category,
+  # and a zero-width space at either end is padding.
+  accented <- transform(long, value = ifelse(value == "cat", "chat\u00e9", value))
+  decomposed <- accented
+  decomposed$value[decomposed$value == "chat\u00e9"][1:2] <- "chate\u0301"
+  decomposed$value[decomposed$value == "dog"][1] <- "\u200bdog"
+  expect_identical(quiet_alpha(decomposed, empty = "none")[c("alpha", "levels")],
+                   quiet_alpha(accented, empty = "none")[c("alpha", "levels")])
+  expect_identical(quiet_alpha(accented, empty = "none")$alpha, reference$alpha)
+  # Inside a label, a zero-width space is kept and told.
+  hidden <- transform(long, value = replace(value, 1, "c\u200bat"))
+  expect_snapshot(fit <- set_alpha(hidden, empty = "none"))
+  expect_identical(fit$categories, reference$categories + 1L)
+})
+
+test_that("an integer64 column reads as its values, and an id column as no coder", {
+  skip_if_not_installed("bit64")
+  long <- setNames(long_export[1:3], c("unit", "coder", "value"))
+  long$value <- match(long$value, c("cat", "dog", "bird"))
+  long$value[long$value %in% 2L][1] <- NA
+  reference <- quiet_alpha(long)
+  big <- transform(long, value = bit64::as.integer64(value))
+  expect_identical(quiet_alpha(big)[c("alpha", "levels")], reference[c("alpha", "levels")])
+  # Values beyond 2^53 are not exact as doubles: they stay distinct labels.
+  huge <- transform(big, value = value + bit64::as.integer64("9007199254740992"))
+  expect_identical(quiet_alpha(huge)$alpha, reference$alpha)
+  expect_true(is.character(quiet_alpha(huge)$levels))
+  # Also as the unit labels and as the column that splits the rows.
+  as_units <- transform(big, unit = bit64::as.integer64(factor(unit)), batch = unit)
+  expect_identical(quiet_alpha(as_units)$alpha, reference$alpha)
+  local_mocked_bindings(bit64_available = function() FALSE)
+  expect_snapshot(error = TRUE, set_alpha(big))
+})
+
+test_that("without a unit column, a column of a different value in every row warns", {
+  wide <- data.frame(id = sprintf("item%02d", 1:6),
+                     ann = c("a", "b", "a", "c", "b", "a"), bob = c("a", "b", "b", "c", "b", "a"))
+  with_names <- data.frame(wide[-1], row.names = wide$id)
+  expect_snapshot(fit <- set_alpha(wide, unit = NULL))
+  expect_identical(fit$coders, 3L)
+  # Named as the units' labels, the column gives the study of two coders.
+  expect_identical(set_alpha(wide, unit = "id")$alpha, set_alpha(with_names, unit = NULL)$alpha)
+  expect_no_warning(set_alpha(with_names, unit = NULL))
+})
+
 test_that("mixed column kinds, factors and levels keep the exact identity of labels", {
   numbers <- data.frame(unit = 1:4, a = c(1e5, 2, 3, 1e5), b = c(1e5, 2, 2, 3))
   reference <- quiet_alpha(numbers)$alpha
