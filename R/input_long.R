@@ -37,6 +37,14 @@ long_records <- function(data, unit, coder, value, sep, keep_blank) {
   records
 }
 
+# The sorted unit or coder labels of a long data frame and the position of
+# each row's among them. Rows repeat a few labels, so strings are trimmed and
+# checked once per distinct label; on an error the whole column is checked
+# again, so that the message names the rows of the data.
 row_labels <- function(labels, column) {
-  label_keys(column_labels(labels, column, "labels", "needs a unit and a coder"))
+  plain <- function(labels) column_labels(labels, column, "labels", "needs a unit and a coder")
+  if (!is.character(labels)) return(label_keys(plain(labels)))
+  distinct <- unique(labels)
+  keys <- label_keys(tryCatch(plain(distinct), error = function(e) plain(labels)))
+  list(labels = keys$labels, key = keys$key[match(labels, distinct)])
 }

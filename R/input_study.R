@@ -77,10 +77,18 @@ flat_study <- function(records, metric, levels, empty) {
   # double, exact far beyond any data R can hold.
   cell <- (records$unit[coded] - 1) * length(records$coders) + records$coder[coded]
   value <- value_of[code[coded]]
-  sorted <- order(cell, value)
-  record <- coded[sorted]
-  cell <- cell[sorted]
-  value <- value[sorted]
+  record <- coded
+  # Data in unit and coder order, as most files are, need no sort; the key
+  # that tells is exact while it stays below 2^52.
+  levels_after <- length(scale$levels) + 1
+  in_order <- length(records$units) * as.numeric(length(records$coders)) * levels_after < 2^52 &&
+    !is.unsorted(cell * levels_after + value)
+  if (!in_order) {
+    sorted <- order(cell, value)
+    record <- coded[sorted]
+    cell <- cell[sorted]
+    value <- value[sorted]
+  }
   first <- cell != c(0, cell)[seq_along(cell)]
   repeated <- !first & value == c(-1L, value)[seq_along(value)]
   if (any(repeated)) {
