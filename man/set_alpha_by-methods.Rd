@@ -96,6 +96,7 @@ fits <- set_alpha(codebook, metric = c(tone = "ordinal", "nominal"), unit = "art
 fits
 tidy(fits)
 fits[["tone"]]
+identical(fits[[list(variable = "tone")]], fits[["tone"]])
 head(unit_disagreement(fits))
 plot(fits)
 }

@@ -142,7 +142,7 @@ three_groups <- function(columns, groups = c("first", "second", "third")) {
   cbind(data[c("article", "rater", "value")], values)
 }
 
-test_that("group columns named as result columns keep their values; the result columns get a leading dot", {
+test_that("`by` columns named like result columns keep the groups; the results get a dot", {
   # The tables of groups named as no result column, with the `by` columns
   # renamed to `by` and every result column that a `by` column names
   # renamed with dots in front until its name is free.
