@@ -153,25 +153,6 @@ shown_fit <- function(study_fit, asked) {
   list(fit = study_fit[[group]], group = group, note = study_fit$notes[match(group, groups)])
 }
 
-# The table of the groups as the page shows it: the group columns, metric,
-# alpha, interval, units, coders, pairable sets and the note of a group
-# without alpha, from as.data.frame() of the fit.
-groups_table <- function(study_fit) {
-  table <- as.data.frame(study_fit)
-  shown <- data.frame(lapply(table[names(study_fit$groups)], label_text), check.names = FALSE)
-  shown$metric <- table$metric
-  shown$alpha <- ifelse(is.na(table$alpha), "", decimals(table$alpha, 3))
-  shown$interval <- ifelse(is.na(table$conf.low), "",
-                           # Non-breaking spaces keep an interval on one line.
-                           paste(decimals(table$conf.low, 3), "to",
-                                 decimals(table$conf.high, 3), sep = "\u00a0"))
-  shown$units <- table$units
-  shown$coders <- table$coders
-  shown$`pairable sets` <- table$pairable.sets
-  shown$note <- table$note
-  shown
-}
-
 draw_groups <- function(study_fit) {
   tryCatch(plot(study_fit), error = function(e) shiny::validate(conditionMessage(e)))
 }

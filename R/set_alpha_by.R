@@ -44,19 +44,38 @@ set_alpha_by <- function(data, by, arguments) {
 
 # The groups of the rows of `data` by the columns `by`: their `values` (a
 # data frame, one row per group, one column per `by` column), their `names`
-# (the values joined by ":") and the `rows` of each. Groups are sorted as
-# units are (see label_keys()): by the first column, then the second, ...
+# (see group_names()) and the `rows` of each. Groups are sorted as units are
+# (see label_keys()): by the first column, then the second, ... A radix
+# order of the rows by the columns' keys puts each group's rows together, in
+# their order in `data`, and a group starts where any key changes: no key of
+# a combination is computed, so none can overflow however many columns and
+# values there are.
 data_groups <- function(data, by) {
-  keys <- lapply(by, function(column) row_labels(data[[column]], column))
-  code <- 0
-  for (key in keys) code <- code * length(key$labels) + (key$key - 1)
-  codes <- sort(unique(code))
-  group <- match(code, codes)
-  first <- match(seq_along(codes), group)
+  keys <- lapply(unname(by), function(column) {
+    label_keys(column_labels(data[[column]], column, "labels",
+                             "needs a value in each `by` column"))
+  })
+  codes <- lapply(keys, `[[`, "key")
+  sorted <- do.call(order, c(codes, method = "radix"))
+  starts <- c(TRUE, Reduce(`|`, lapply(codes, function(code) diff(code[sorted]) != 0L)))
+  first <- sorted[starts]
   values <- as.data.frame(lapply(keys, function(key) key$labels[key$key[first]]),
                           stringsAsFactors = FALSE, col.names = by, check.names = FALSE)
-  names <- do.call(paste, c(lapply(values, label_text), sep = ":"))
-  list(values = values, names = names, rows = split(seq_along(group), group))
+  list(values = values, names = group_names(values),
+       rows = unname(split(sorted, cumsum(starts))))
+}
+
+# The name of each group: its values joined by ":" ("topic", "1:late"). When
+# values that hold ":" would give two groups one name (("x:y", "z") and
+# ("x", "y:z")), every value of every group is written as an R string in
+# double quotes ("x:y":"z" and "x":"y:z"), a form that no two groups share.
+group_names <- function(values) {
+  texts <- unname(lapply(values, label_text))
+  names <- do.call(paste, c(texts, sep = ":"))
+  if (anyDuplicated(names)) {
+    names <- do.call(paste, c(lapply(texts, encodeString, quote = "\""), sep = ":"))
+  }
+  names
 }
 
 # A setting of every group: `x` itself for all of them, or per group a named

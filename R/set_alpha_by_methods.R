@@ -15,9 +15,21 @@
 #' `note` column tells why. Such groups are left out of the stacked tables and
 #' the plot.
 #'
+#' Every table of the groups has the `by` columns first, under their own
+#' names. A column of the results whose name a `by` column already has gets a
+#' "." in front (another while that name is taken too), as broom's
+#' `augment()` marks the columns it adds: with `by = "alpha"`, the column
+#' `alpha` holds the groups and `.alpha` their coefficient; with
+#' `by = "category"`, [category_agreement()] gives the categories in
+#' `.category`.
+#'
 #' @param x A "set_alpha_by" object from [set_alpha()] with `by`.
-#' @param i A group, by its name (the values of the `by` columns joined by
-#'   ":", as printed) or its position.
+#' @param i A group: its name (the values of the `by` columns joined by ":",
+#'   such as "1:late"; when values that hold ":" would give two groups one
+#'   name, every value is quoted as R writes a string, "x:y":"z" and
+#'   "x":"y:z"; see `names(x$fits)`), its position, or its values as a list
+#'   or a one-row data frame with one element per `by` column, such as
+#'   `list(half = 1, wave = "late")`.
 #' @param digits Decimal places of alpha and its interval: a whole number from
 #'   0 to 15.
 #' @param what For `tidy()`: "alpha" (one row per group), "categories" or
@@ -51,6 +63,7 @@
 #' fits
 #' tidy(fits)
 #' fits[["tone"]]
+#' identical(fits[[list(variable = "tone")]], fits[["tone"]])
 #' head(unit_disagreement(fits))
 #' plot(fits)
 NULL
@@ -59,6 +72,14 @@ NULL
 #' @export
 `[[.set_alpha_by` <- function(x, i) {
   fits <- .subset2(x, "fits")
+  if (is.list(i)) {
+    group <- group_position(.subset2(x, "groups"), i)
+    if (is.na(group)) {
+      abort("`i` gives %s, the values of no group; the groups are %s", values_text(i),
+            quote_all(names(fits)))
+    }
+    return(fits[[group]])
+  }
   known <- if (is.character(i)) {
     length(i) == 1L && i %in% names(fits)
   } else {
@@ -71,36 +92,45 @@ NULL
   fits[[i]]
 }
 
+# The position of the group whose `by` values are `values`, a list or a
+# one-row data frame with one element per `by` column, in any order; NA when
+# no group has them. Values are compared as text, so that a factor's level
+# or the number 2 finds the group as well as the string.
+group_position <- function(groups, values) {
+  if (is.null(names(values)) || !setequal(names(values), names(groups)) ||
+      anyDuplicated(names(values)) || any(lengths(values) != 1L)) {
+    abort("`i` as a list must give one value of each `by` column (%s), not %s",
+          quote_all(names(groups)), values_text(values))
+  }
+  same <- Map(function(column, value) label_text(column) == label_text(value), groups,
+              values[names(groups)])
+  match(TRUE, Reduce(`&`, same))
+}
+
+# A list of values as messages show it: name = 'value', ...
+values_text <- function(values) {
+  shown <- vapply(values, function(value) {
+    if (is_label_vector(value) && length(value) == 1L) show_label(value) else show_value(value)
+  }, "")
+  paste(paste(names(values), "=", shown), collapse = ", ")
+}
+
 #' @rdname set_alpha_by-methods
 #' @export
 print.set_alpha_by <- function(x, digits = 3, ...) {
   check_digits(digits)
-  table <- as.data.frame(x)
-  groups <- names(x$groups)
-  shown <- data.frame(lapply(table[groups], label_text), check.names = FALSE)
-  shown$metric <- table$metric
-  shown$alpha <- decimals(table$alpha, digits)
-  with_bootstrap <- !all(is.na(table$conf.low))
-  if (with_bootstrap) {
-    shown$interval <- ifelse(is.na(table$conf.low), "",
-                             paste(decimals(table$conf.low, digits), "to",
-                                   decimals(table$conf.high, digits)))
-  }
-  counts <- function(n) ifelse(is.na(n), "", n)
-  shown$units <- counts(table$units)
-  shown$coders <- counts(table$coders)
-  shown$`pairable sets` <- counts(table$pairable.sets)
-  cat(sprintf("Set-valued agreement alpha by %s: %d groups\n\n", paste(groups, collapse = ", "),
-              nrow(table)))
-  print(shown, row.names = FALSE, right = FALSE)
+  cat(sprintf("Set-valued agreement alpha by %s: %d groups\n\n",
+              paste(names(x$groups), collapse = ", "), length(x$fits)))
+  print(groups_table(x, digits, interval_sep = " ", notes = FALSE), row.names = FALSE,
+        right = FALSE)
   levels <- unique(unlist(lapply(fitted_groups(x), function(fit) fit$bootstrap$conf_level)))
-  if (with_bootstrap && length(levels) == 1L) {
+  if (any(!is.na(group_results(x)$conf.low)) && length(levels) == 1L) {
     cat(sprintf("\nIntervals: %s bootstrap percentile intervals.\n", percent(levels)))
   }
-  noted <- which(!is.na(table$note))
+  noted <- which(!is.na(x$notes))
   if (length(noted)) {
-    names <- do.call(paste, c(lapply(table[groups], label_text), sep = ":"))
-    cat("\nNo alpha:\n", paste0("  ", names[noted], ": ", table$note[noted], "\n"), sep = "")
+    cat("\nNo alpha:\n", paste0("  ", names(x$fits)[noted], ": ", x$notes[noted], "\n"),
+        sep = "")
   }
   invisible(x)
 }
@@ -108,23 +138,7 @@ print.set_alpha_by <- function(x, digits = 3, ...) {
 #' @rdname set_alpha_by-methods
 #' @export
 as.data.frame.set_alpha_by <- function(x, row.names = NULL, optional = FALSE, ...) {
-  number <- function(get) {
-    vapply(x$fits, function(fit) if (is.null(fit)) NA_real_ else as.numeric(get(fit)), 0,
-           USE.NAMES = FALSE)
-  }
-  interval <- function(bound) {
-    number(function(fit) if (is.null(fit$bootstrap)) NA_real_ else fit$bootstrap$interval[bound])
-  }
-  table <- x$groups
-  table$metric <- x$metrics
-  table$alpha <- number(function(fit) fit$alpha)
-  table$conf.low <- interval(1L)
-  table$conf.high <- interval(2L)
-  table$units <- as.integer(number(function(fit) fit$units))
-  table$coders <- as.integer(number(function(fit) fit$coders))
-  table$pairable.sets <- as.integer(number(function(fit) fit$pairable_sets))
-  table$note <- x$notes
-  table
+  group_columns(x$groups, group_results(x))
 }
 
 #' @rdname set_alpha_by-methods
@@ -132,9 +146,9 @@ as.data.frame.set_alpha_by <- function(x, row.names = NULL, optional = FALSE, ..
 tidy.set_alpha_by <- function(x, what = "alpha", ...) {
   switch(match_choice(what, c("alpha", "categories", "coders"), "what"),
     alpha = {
-      table <- group_rows(x, tidy_alpha)
-      table$metric <- x$metrics
-      table
+      results <- result_rows(x, tidy_alpha)
+      results$metric <- x$metrics
+      group_columns(x$groups, results)
     },
     categories = category_agreement(x),
     coders = coder_agreement(x))
@@ -143,31 +157,91 @@ tidy.set_alpha_by <- function(x, what = "alpha", ...) {
 #' @rdname set_alpha_by-methods
 #' @export
 glance.set_alpha_by <- function(x, ...) {
-  table <- group_rows(x, glance)
-  table$note <- x$notes
-  table
+  results <- result_rows(x, glance)
+  results$note <- x$notes
+  group_columns(x$groups, results)
 }
 
 #' @rdname set_alpha_by-methods
 #' @export
 plot.set_alpha_by <- function(x, main = "Agreement of each group", xlab = "alpha", pch = 19,
                               ...) {
-  table <- as.data.frame(x)
-  shown <- which(!is.na(table$alpha))
-  labels <- do.call(paste, c(lapply(table[names(x$groups)], label_text), sep = ":"))
+  results <- group_results(x)
+  shown <- which(!is.na(results$alpha))
   # The first group on top.
   rows <- rev(seq_along(shown))
-  margins <- interval_chart(labels[shown], rows, table$alpha[shown], table$conf.low[shown],
-                            table$conf.high[shown], x$thresholds, main = main, xlab = xlab,
-                            pch = pch, ...)
+  margins <- interval_chart(names(x$fits)[shown], rows, results$alpha[shown],
+                            results$conf.low[shown], results$conf.high[shown], x$thresholds,
+                            main = main, xlab = xlab, pch = pch, ...)
   on.exit(graphics::par(margins))
   notes <- c(paste(listed(x$thresholds), "dotted"),
-             if (any(!is.na(table$conf.low))) "bars: bootstrap intervals",
-             if (length(shown) < nrow(table)) {
-               sprintf("%d without alpha not shown", nrow(table) - length(shown))
+             if (any(!is.na(results$conf.low))) "bars: bootstrap intervals",
+             if (length(shown) < nrow(results)) {
+               sprintf("%d without alpha not shown", nrow(results) - length(shown))
              })
   graphics::mtext(paste(notes, collapse = "; "), side = 3, line = 0.3, cex = 0.8)
   invisible(x)
+}
+
+# A table of the groups: the `by` columns first, under their own names, then
+# the columns of `results`, row for row. A result column whose name a `by`
+# column has gets a "." in front (more while that name is taken too), as
+# broom's augment() marks the columns it adds to the user's data: with
+# by = "alpha", the column alpha holds the groups and .alpha the
+# coefficient. Every table of the groups is built here.
+group_columns <- function(groups, results) {
+  names <- names(results)
+  renamed <- names %in% names(groups)
+  taken <- c(names(groups), names(results))
+  while (any(clash <- renamed & names %in% taken)) names[clash] <- paste0(".", names[clash])
+  names(results) <- names
+  table <- cbind(groups, results)
+  row.names(table) <- NULL
+  table
+}
+
+# The results of the groups, one row each, without the group columns: the
+# columns of as.data.frame() after the `by` columns.
+group_results <- function(x) {
+  number <- function(get) {
+    vapply(x$fits, function(fit) if (is.null(fit)) NA_real_ else as.numeric(get(fit)), 0,
+           USE.NAMES = FALSE)
+  }
+  interval <- function(bound) {
+    number(function(fit) if (is.null(fit$bootstrap)) NA_real_ else fit$bootstrap$interval[bound])
+  }
+  data.frame(metric = x$metrics, alpha = number(function(fit) fit$alpha),
+             conf.low = interval(1L), conf.high = interval(2L),
+             units = as.integer(number(function(fit) fit$units)),
+             coders = as.integer(number(function(fit) fit$coders)),
+             pairable.sets = as.integer(number(function(fit) fit$pairable_sets)),
+             note = x$notes, stringsAsFactors = FALSE)
+}
+
+# The table of the groups as print() and the agreement app show it, all as
+# text: the group columns, metric, alpha, the bootstrap interval (when a
+# group has one; its words joined by `interval_sep`, by default non-breaking
+# spaces that keep it on one line of the page and the report), units,
+# coders, pairable sets and, with `notes`, why a group has no alpha. A group
+# without alpha has blanks.
+groups_table <- function(x, digits = 3, interval_sep = "\u00a0", notes = TRUE) {
+  results <- group_results(x)
+  blank_na <- function(text, value) ifelse(is.na(value), "", text)
+  shown <- data.frame(metric = results$metric,
+                      alpha = blank_na(decimals(results$alpha, digits), results$alpha),
+                      stringsAsFactors = FALSE)
+  if (any(!is.na(results$conf.low))) {
+    shown$interval <- blank_na(paste(decimals(results$conf.low, digits), "to",
+                                     decimals(results$conf.high, digits), sep = interval_sep),
+                               results$conf.low)
+  }
+  shown$units <- blank_na(results$units, results$units)
+  shown$coders <- blank_na(results$coders, results$coders)
+  shown$`pairable sets` <- blank_na(results$pairable.sets, results$pairable.sets)
+  if (notes) shown$note <- results$note
+  groups <- as.data.frame(unname(lapply(x$groups, label_text)), col.names = names(x$groups),
+                          stringsAsFactors = FALSE, check.names = FALSE)
+  group_columns(groups, shown)
 }
 
 # The fits of the groups that could be fitted.
@@ -175,13 +249,13 @@ fitted_groups <- function(x) {
   Filter(Negate(is.null), x$fits)
 }
 
-# One row per group of `row_of(fit)`, with the group columns in front; a
-# group without a fit has a row of NA.
-group_rows <- function(x, row_of) {
-  rows <- lapply(x$fits, function(fit) if (!is.null(fit)) row_of(fit))
+# One row per group of `row_of(fit)`, without the group columns; a group
+# without a fit has a row of NA.
+result_rows <- function(x, row_of) {
+  rows <- lapply(unname(x$fits), function(fit) if (!is.null(fit)) row_of(fit))
   template <- rows[[which(!vapply(rows, is.null, NA))[1L]]]
   rows[vapply(rows, is.null, NA)] <- list(template[NA_integer_, , drop = FALSE])
-  table <- cbind(x$groups, do.call(rbind, rows))
+  table <- do.call(rbind, rows)
   row.names(table) <- NULL
   table
 }
@@ -189,10 +263,8 @@ group_rows <- function(x, row_of) {
 # The table of a diagnostic of every group that has a fit, stacked, with the
 # group columns in front.
 stack_groups <- function(x, diagnostic, ...) {
-  fitted <- which(!vapply(x$fits, is.null, NA))
+  fitted <- which(!vapply(x$fits, is.null, NA, USE.NAMES = FALSE))
   tables <- lapply(fitted, function(group) diagnostic(x$fits[[group]], ...))
   groups <- x$groups[rep.int(fitted, vapply(tables, nrow, 0L)), , drop = FALSE]
-  table <- cbind(groups, do.call(rbind, tables))
-  row.names(table) <- NULL
-  table
+  group_columns(groups, do.call(rbind, tables))
 }

@@ -251,7 +251,10 @@ the \code{by} columns) as \code{set_alpha()} would fit them alone, with the same
 \code{levels} and \code{empty} may differ between groups: a named vector or list
 (for \code{levels} and \code{empty}, a list) gives the setting of each group by its
 name, and its one unnamed element, if any, that of the groups not named;
-for instance \code{metric = c(tone = "ordinal", "nominal")}. The result is a
+for instance \code{metric = c(tone = "ordinal", "nominal")}. A group's name is
+its values joined by ":" ("1:late" with two \code{by} columns); when values
+that hold ":" would give two groups one name, every value of every group
+is quoted as R writes a string ("x:y":"z" and "x":"y:z"). The result is a
 "set_alpha_by" object, which prints as a table with one row per group; see
 \link{set_alpha_by-methods}. A group that cannot be fitted, such as one coded by
 a single coder, or whose sets do not vary, is a row without alpha whose

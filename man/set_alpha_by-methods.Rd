@@ -25,8 +25,12 @@
 \arguments{
 \item{x}{A "set_alpha_by" object from \code{\link[=set_alpha]{set_alpha()}} with \code{by}.}
 
-\item{i}{A group, by its name (the values of the \code{by} columns joined by
-":", as printed) or its position.}
+\item{i}{A group: its name (the values of the \code{by} columns joined by ":",
+such as "1:late"; when values that hold ":" would give two groups one
+name, every value is quoted as R writes a string, "x:y":"z" and
+"x":"y:z"; see \code{names(x$fits)}), its position, or its values as a list
+or a one-row data frame with one element per \code{by} column, such as
+\code{list(half = 1, wave = "late")}.}
 
 \item{digits}{Decimal places of alpha and its interval: a whole number from
 0 to 15.}
@@ -67,6 +71,14 @@ A group that cannot be fitted (a single coder, no unit coded twice) has no
 fit and no alpha, and one whose sets do not vary an alpha of \code{NA}; the
 \code{note} column tells why. Such groups are left out of the stacked tables and
 the plot.
+
+Every table of the groups has the \code{by} columns first, under their own
+names. A column of the results whose name a \code{by} column already has gets a
+"." in front (another while that name is taken too), as broom's
+\code{augment()} marks the columns it adds: with \code{by = "alpha"}, the column
+\code{alpha} holds the groups and \code{.alpha} their coefficient; with
+\code{by = "category"}, \code{\link[=category_agreement]{category_agreement()}} gives the categories in
+\code{.category}.
 }
 \examples{
 # A codebook of two variables in one long file: each row is a unit, a
@@ -84,6 +96,7 @@ fits <- set_alpha(codebook, metric = c(tone = "ordinal", "nominal"), unit = "art
 fits
 tidy(fits)
 fits[["tone"]]
+identical(fits[[list(variable = "tone")]], fits[["tone"]])
 head(unit_disagreement(fits))
 plot(fits)
 }

@@ -119,7 +119,143 @@ test_that("a group without variation is a row with its reason; argument errors s
     quiet_alpha(rbind(same, varied), by = "group", unit = 2)
     quiet_alpha(textbook_ratings, by = "x")
     quiet_alpha(same[0, ], by = "group")
+    quiet_alpha(transform(rbind(same, varied), group = c(NA, group[-1])), by = "group")
     fits[["other"]]
     fits[[3]]
+  })
+})
+
+# Three groups of one study design: two with different alphas and one coded
+# by a single coder, which has no fit and a note; the group columns are
+# named `columns`, the first holding the group (named `groups`) and the
+# others one value.
+three_groups <- function(columns, groups = c("first", "second", "third")) {
+  study <- data.frame(article = rep(1:4, each = 2), rater = c("a", "b"),
+                      value = c("x", "x", "y", "y", "x", "y", "y", "y"))
+  data <- rbind(data.frame(study, group = "first"),
+                data.frame(transform(study, value = c("x", "y", "x", "x", "y", "y", "x", "y")),
+                           group = "second"),
+                data.frame(article = 1:2, rater = "a", value = "x", group = "third"))
+  values <- data.frame(groups[match(data$group, c("first", "second", "third"))],
+                       matrix("same", nrow(data), length(columns) - 1L))
+  names(values) <- columns
+  cbind(data[c("article", "rater", "value")], values)
+}
+
+test_that("`by` columns named like result columns keep the groups; the results get a dot", {
+  # The tables of groups named as no result column, with the `by` columns
+  # renamed to `by` and every result column that a `by` column names
+  # renamed with dots in front until its name is free.
+  renamed <- function(table, neutral, by) {
+    result <- setdiff(names(table), neutral)
+    while (any(result %in% by)) result <- ifelse(result %in% by, paste0(".", result), result)
+    names(table) <- c(by, result)
+    table
+  }
+  fit_by <- function(by) {
+    quiet_alpha(three_groups(by), unit = "article", coder = "rater", by = by, boot = 200,
+                seed = 1)
+  }
+  tables <- list(as.data.frame = as.data.frame, tidy = tidy, glance = glance,
+                 categories = category_agreement, coders = coder_agreement,
+                 units = unit_disagreement, shown = groups_table)
+  cases <- list("alpha", "note", "metric", "units", "coders", "conf.low", "estimate",
+                "method", "category", "interval", "pairable sets", c("alpha", ".alpha"))
+  for (by in cases) {
+    neutral <- paste0("group", seq_along(by))
+    expected <- fit_by(neutral)
+    fits <- fit_by(by)
+    for (name in names(tables)) {
+      expect_identical(tables[[name]](fits), renamed(tables[[name]](expected), neutral, by),
+                       label = sprintf("%s() by %s", name, quote_all(by)))
+    }
+    output <- capture.output(print(fits))
+    alpha <- decimals(fits[[1]]$alpha, 3)
+    expect_match(output, sprintf("^ first +.*nominal +%s ", alpha), all = FALSE,
+                 label = sprintf("print() by %s", quote_all(by)))
+    expect_match(output, paste0("^  ", names(fits$fits)[3], ": alpha needs a unit coded by"),
+                 all = FALSE)
+
+    # The forest plot labels each alpha with its group.
+    drawn <- NULL
+    local_mocked_bindings(interval_chart = function(labels, rows, estimate, ...) {
+      drawn <<- list(labels = labels, estimate = estimate)
+      graphics::plot.new()
+      list()
+    })
+    file <- tempfile(fileext = ".pdf")
+    grDevices::pdf(file)
+    plot(fits)
+    grDevices::dev.off()
+    unlink(file)
+    expect_identical(drawn$labels, names(fits$fits)[1:2])
+    expect_identical(drawn$estimate, c(fits[[1]]$alpha, fits[[2]]$alpha))
+  }
+})
+
+test_that("groups and `by` columns named as arguments of R functions are ordinary ones", {
+  data <- three_groups(c("sep", "collapse"), c("make.row.names", "deparse.level", "x"))
+  fits <- quiet_alpha(data, unit = "article", coder = "rater", by = c("sep", "collapse"))
+  expect_identical(names(fits$fits), c("deparse.level:same", "make.row.names:same", "x:same"))
+  alone <- quiet_alpha(data[data$sep == "deparse.level", 1:3], unit = "article", coder = "rater")
+  expect_identical(fits[[1]], alone)
+  expect_identical(glance(fits)$alpha, c(alone$alpha, fits[[2]]$alpha, NA))
+  expect_identical(tidy(fits)$sep, c("deparse.level", "make.row.names", "x"))
+  expect_identical(unit_disagreement(fits)$sep, rep(c("deparse.level", "make.row.names"),
+                                                    each = 4))
+})
+
+test_that("every combination of the `by` values is its own group, however many there are", {
+  # Sixteen columns of ten values: 10^16 combinations, more than a double
+  # counts exactly. The groups are the diagonal (every column v) and the ten
+  # that differ only in the last column; each is the same small study with
+  # its own codings.
+  combinations <- rbind(matrix(rep(1:9, 16), 9), cbind(matrix(10, 10, 15), 1:10))
+  study <- data.frame(unit = rep(1:3, each = 2), coder = c("a", "b"))
+  data <- do.call(rbind, lapply(seq_len(nrow(combinations)), function(row) {
+    codings <- c("x", "y", "z")[(row + seq_len(6) * c(1, 2)) %% 3 + 1]
+    cbind(study, value = codings, as.data.frame(combinations[rep(row, 6), ]))
+  }))
+  by <- paste0("V", 1:16)
+  fits <- quiet_alpha(data, by = by)
+  table <- as.data.frame(fits)
+  expect_identical(nrow(table), nrow(combinations))
+  expect_equal(as.matrix(table[by]), combinations[do.call(order, as.data.frame(combinations)), ],
+               ignore_attr = TRUE)
+  for (row in which(!is.na(table$alpha))) {
+    rows <- Reduce(`&`, Map(function(column, value) data[[column]] == value, by, table[row, by]))
+    expect_identical(table$alpha[row], quiet_alpha(data[rows, 1:3])$alpha)
+  }
+})
+
+test_that("group names stay apart when the values hold the separator", {
+  # ("x:y", "z") and ("x", "y:z") would both be "x:y:z": every value is then
+  # quoted, as R writes a string.
+  study <- data.frame(unit = rep(1:3, each = 2), coder = c("a", "b"))
+  data <- rbind(data.frame(study, value = c("1", "1", "2", "2", "3", "1"), first = "x:y",
+                           second = "z"),
+                data.frame(study, value = c("1", "2", "2", "3", "3", "3"), first = "x",
+                           second = "y:z"),
+                data.frame(study, value = c("1", "1", "2", "3", "3", "3"), first = "x",
+                           second = "\"y\""))
+  named <- c("\"x\":\"\\\"y\\\"\"", "\"x\":\"y:z\"", "\"x:y\":\"z\"")
+  fits <- quiet_alpha(data, by = c("first", "second"),
+                      metric = c("nominal", "\"x:y\":\"z\"" = "ordinal"))
+  expect_identical(names(fits$fits), named)
+  expect_identical(as.data.frame(fits)$metric, c("nominal", "nominal", "ordinal"))
+  for (group in 1:3) {
+    rows <- (group - 1) * 6 + 1:6
+    table_row <- as.data.frame(fits)[4 - group, ]
+    expect_identical(fits[[named[4 - group]]],
+                     quiet_alpha(data[rows, 1:3], metric = table_row$metric))
+    # A group may also be given by its values, as a list or a row of the table.
+    expect_identical(fits[[as.list(data[rows[1], c("first", "second")])]],
+                     fits[[named[4 - group]]])
+    expect_identical(fits[[table_row[c("second", "first")]]], fits[[named[4 - group]]])
+  }
+  expect_snapshot(error = TRUE, {
+    fits[[list(first = "x", second = "z")]]
+    fits[[list(first = "x")]]
+    quiet_alpha(data, by = c("first", "second"), metric = c("x:y:z" = "ordinal"))
   })
 })
