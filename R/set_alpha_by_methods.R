@@ -29,9 +29,10 @@
 #' @return `print()` and `plot()` return `x` invisibly. `x[[i]]`: the
 #'   "set_alpha" fit of the group, `NULL` for a group that could not be
 #'   fitted. `as.data.frame()`: one row per group with the `by` columns,
-#'   `metric`, `alpha`, `conf.low` and `conf.high` (the bootstrap interval,
-#'   `NA` without one), `units`, `coders`, `pairable.sets` and `note` (why a
-#'   group has no alpha, else `NA`). `tidy()`: the `by` columns before the
+#'   `metric`, `distance` (the `distance` of [set_alpha()], one for all
+#'   groups), `alpha`, `conf.low` and `conf.high` (the bootstrap interval, `NA`
+#'   without one), `units`, `coders`, `pairable.sets` and `note` (why a group
+#'   has no alpha, else `NA`). `tidy()`: the `by` columns before the
 #'   columns of [tidy()][tidy.set_alpha] of each group's fit. `glance()`: the
 #'   `by` columns, the columns of [glance()][glance.set_alpha] and `note`.
 #' @name set_alpha_by-methods
@@ -90,8 +91,8 @@ print.set_alpha_by <- function(x, digits = 3, ...) {
   shown$units <- counts(table$units)
   shown$coders <- counts(table$coders)
   shown$`pairable sets` <- counts(table$pairable.sets)
-  cat(sprintf("Set-valued agreement alpha by %s: %d groups\n\n", paste(groups, collapse = ", "),
-              nrow(table)))
+  cat(sprintf("%s by %s: %d groups\n\n", coefficient_name(fit_distance(x)),
+              paste(groups, collapse = ", "), nrow(table)))
   print(shown, row.names = FALSE, right = FALSE)
   levels <- unique(unlist(lapply(fitted_groups(x), function(fit) fit$bootstrap$conf_level)))
   if (with_bootstrap && length(levels) == 1L) {
@@ -117,6 +118,7 @@ as.data.frame.set_alpha_by <- function(x, row.names = NULL, optional = FALSE, ..
   }
   table <- x$groups
   table$metric <- x$metrics
+  table$distance <- fit_distance(x)
   table$alpha <- number(function(fit) fit$alpha)
   table$conf.low <- interval(1L)
   table$conf.high <- interval(2L)
@@ -134,6 +136,7 @@ tidy.set_alpha_by <- function(x, what = "alpha", ...) {
     alpha = {
       table <- group_rows(x, tidy_alpha)
       table$metric <- x$metrics
+      table$distance <- fit_distance(x)
       table
     },
     categories = category_agreement(x),

@@ -66,7 +66,8 @@ estimate_column <- function(table, coefficient) {
 glance.set_alpha <- function(x, ...) {
   data.frame(alpha = x$alpha, observed = x$observed, expected = x$expected, units = x$units,
              pairable.units = x$pairable_units, coders = x$coders,
-             pairable.sets = x$pairable_sets, categories = x$categories, method = x$method,
+             pairable.sets = x$pairable_sets, categories = x$categories,
+             distance = fit_distance(x), method = x$method,
              replicates = length(x$bootstrap$replicates), stringsAsFactors = FALSE)
 }
 
@@ -80,7 +81,8 @@ tidy_alpha <- function(x) {
   }
   below <- as.list(unname(bootstrap$below))
   names(below) <- paste0("below.", x$thresholds)
-  data.frame(metric = x$metric, estimate = x$alpha, std.error = bootstrap$std_error,
+  data.frame(metric = x$metric, distance = fit_distance(x), estimate = x$alpha,
+             std.error = bootstrap$std_error,
              conf.low = bootstrap$interval[1], conf.high = bootstrap$interval[2],
              conf.level = bootstrap$conf_level, below, stringsAsFactors = FALSE,
              check.names = FALSE)

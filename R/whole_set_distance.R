@@ -1,0 +1,98 @@
+# Distances between whole sets, each set taken as one label of the classical
+# (single-valued) alpha: exact match, Jaccard and MASI. Each depends only on
+# the sizes a = |A|, b = |B| of the two sets and on the number s = |A and B|
+# of categories they share, so all three are computed from these counts.
+
+# The names of the distances as reports write them.
+whole_set_distance_labels <- c(masi = "MASI", jaccard = "Jaccard", exact = "exact-match")
+
+# The distance between sets of sizes `a` and `b` that share `shared`
+# categories, for every i:
+#   exact    0 for equal sets, 1 otherwise;
+#   jaccard  1 - s / |A or B|;
+#   masi     1 - m s / |A or B|, with m = 1 for equal sets, 2/3 when one set
+#            holds the other, 1/3 when they only overlap (and 0 when they are
+#            disjoint, where s is 0 anyway).
+# Two empty sets are equal, at distance 0; an empty set and another are
+# disjoint, at distance 1.
+whole_set_distance <- function(distance, shared, a, b) {
+  equal <- shared == a & shared == b
+  if (distance == "exact") return(as.numeric(!equal))
+  union <- a + b - shared
+  overlap <- shared / union
+  overlap[union == 0] <- 1
+  if (distance == "jaccard") return(1 - overlap)
+  1 - overlap * ((1 + (shared == pmin(a, b)) + equal) / 3)
+}
+
+# The expected disagreement weighs the distance of every two distinct sets.
+# Sets that share no category are at distance 1 under all three distances,
+# and a set is at 0 from itself, so with n_c sets of label c, N in all,
+#   sum over c != k of n_c n_k d(c, k)
+#     = N^2 - sum of n_c^2 - sum over c != k that share a category of
+#       n_c n_k (1 - d(c, k)),
+# and only the pairs that share a category are compared. Under exact match
+# two distinct sets are always at distance 1, and the last sum is 0.
+
+# The most comparisons of distinct sets (a pair counted once for each
+# category its two sets share) that a study may need: about a minute of work.
+most_set_comparisons <- 2^30
+
+# The distinct sets as the comparisons read them: a categories x distinct sets
+# sparse matrix of which categories each holds (`holds`, from the `size` and
+# `element`s of each distinct set, one set after the other), the `size` of
+# each, and the number of `comparisons` that each set takes part in with the
+# sets after it (about half the pairs of its categories' sets).
+distinct_set_table <- function(size, element, n_values) {
+  holds <- Matrix::sparseMatrix(i = element, j = rep.int(seq_along(size), size), x = 1,
+                                dims = c(n_values, length(size)))
+  holders <- Matrix::rowSums(holds)
+  list(holds = holds, size = size,
+       comparisons = as.vector(Matrix::crossprod(holds, holders)) / 2)
+}
+
+# Stops, before any comparison is made, when the distinct sets of a study
+# share categories in too many pairs to compare (see most_set_comparisons).
+check_set_comparisons <- function(distinct, distance) {
+  comparisons <- sum(distinct$comparisons)
+  if (distance != "exact" && comparisons > most_set_comparisons) {
+    abort(paste("the %s distance compares every two of the %s distinct pairable sets that",
+                "share a category: %s comparisons, more than the %s that can be made in",
+                "reasonable time; `distance = \"exact\"` (which compares no distinct sets) or",
+                "the set-valued coefficient (`distance = \"set\"`) can be computed"),
+          whole_set_distance_labels[[distance]], whole_number(length(distinct$size)),
+          format(comparisons, big.mark = ",", scientific = FALSE),
+          format(most_set_comparisons, big.mark = ",", scientific = FALSE))
+  }
+}
+
+# The sum over the pairs c != k of distinct sets that share a category of
+# n_c n_k (1 - d(c, k)), for the counts n of each study: `counts` has one row
+# per study and one column per distinct set. The sets are compared in blocks,
+# each against the sets after it, so that the memory a block takes stays
+# bounded; the similarities of a block weigh the counts of all studies at once.
+shared_similarity <- function(distinct, distance, counts) {
+  studies <- nrow(counts)
+  if (distance == "exact" || !length(distinct$size)) return(numeric(studies))
+  by_set <- t(counts)
+  n_sets <- length(distinct$size)
+  block <- cumsum(distinct$comparisons + studies) %/% 2^22
+  total <- numeric(studies)
+  for (sets in split(seq_len(n_sets), block)) {
+    later <- sets[1L]:n_sets
+    shared <- Matrix::crossprod(distinct$holds[, later, drop = FALSE],
+                                distinct$holds[, sets, drop = FALSE])
+    row <- shared@i + sets[1L]
+    column <- rep.int(seq_along(sets), diff(shared@p))
+    pair <- which(row > sets[column])
+    row <- row[pair]
+    column <- column[pair]
+    similarity <- 1 - whole_set_distance(distance, shared@x[pair], distinct$size[row],
+                                         distinct$size[sets[column]])
+    block_similarity <- Matrix::sparseMatrix(i = row, j = column, x = similarity,
+                                             dims = c(n_sets, length(sets)))
+    weighed <- as.matrix(Matrix::crossprod(block_similarity, by_set))
+    total <- total + 2 * colSums(weighed * by_set[sets, , drop = FALSE])
+  }
+  total
+}
