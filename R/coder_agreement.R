@@ -63,7 +63,7 @@ coder_agreement <- function(fit, pairs = FALSE, min_units = 1) {
     return(stack_groups(fit, coder_agreement, pairs = pairs, min_units = min_units))
   }
   check_fit(fit)
-  measured <- fit_study(fit)
+  measured <- fit_measured(fit)
   if (!pairs) return(coder_alone_agreement(fit, measured))
   table <- coder_pair_agreement(fit, measured)
   estimates <- intersect(c("alpha", "conf.low", "conf.high"), names(table))
@@ -185,7 +185,7 @@ coder_pair_studies <- function(measured, coders) {
 # The measured study of `fit`, with what the studies that reweigh it read: of
 # its whole sets for a fit with a whole-set distance, else of the categories
 # inside its sets.
-fit_study <- function(fit) {
+fit_measured <- function(fit) {
   if (is_whole_set_fit(fit)) return(whole_set_study(fit$study, fit$distance))
   measured_study(fit$study, fit$metric, reweighted = TRUE)
 }

@@ -34,7 +34,11 @@ NULL
 print.set_alpha <- function(x, digits = 4, ...) {
   check_digits(digits)
   cat(alpha_header(x, digits))
-  distinct <- if (is_whole_set_fit(x)) sprintf(" (%s distinct)", whole_number(x$distinct_sets))
+  distinct <- if (is_whole_set_fit(x)) {
+    sprintf(" (%s distinct)", whole_number(x$distinct_sets))
+  } else {
+    ""
+  }
   cat(sprintf("%s (%s pairable), %s, %s%s, %s\n", counted(x$units, "unit"),
               whole_number(x$pairable_units), counted(x$coders, "coder"),
               counted(x$pairable_sets, "pairable set"), distinct,

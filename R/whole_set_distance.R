@@ -38,17 +38,21 @@ whole_set_distance <- function(distance, shared, a, b) {
 # category its two sets share) that a study may need: about a minute of work.
 most_set_comparisons <- 2^30
 
+# The comparisons of one block of distinct sets, and the numbers it weighs
+# for each study beside them: a bound on the memory a block takes.
+comparison_block <- 2^22
+
 # The distinct sets as the comparisons read them: a categories x distinct sets
 # sparse matrix of which categories each holds (`holds`, from the `size` and
 # `element`s of each distinct set, one set after the other), the `size` of
-# each, and the number of `comparisons` that each set takes part in with the
-# sets after it (about half the pairs of its categories' sets).
+# each, and its `comparisons`: half the number of other sets that hold each
+# of its categories, so that they add up to the comparisons of all pairs.
 distinct_set_table <- function(size, element, n_values) {
   holds <- Matrix::sparseMatrix(i = element, j = rep.int(seq_along(size), size), x = 1,
                                 dims = c(n_values, length(size)))
-  holders <- Matrix::rowSums(holds)
+  others <- Matrix::rowSums(holds) - 1
   list(holds = holds, size = size,
-       comparisons = as.vector(Matrix::crossprod(holds, holders)) / 2)
+       comparisons = as.vector(Matrix::crossprod(holds, others)) / 2)
 }
 
 # Stops, before any comparison is made, when the distinct sets of a study
@@ -56,10 +60,11 @@ distinct_set_table <- function(size, element, n_values) {
 check_set_comparisons <- function(distinct, distance) {
   comparisons <- sum(distinct$comparisons)
   if (distance != "exact" && comparisons > most_set_comparisons) {
-    abort(paste("the %s distance compares every two of the %s distinct pairable sets that",
-                "share a category: %s comparisons, more than the %s that can be made in",
-                "reasonable time; `distance = \"exact\"` (which compares no distinct sets) or",
-                "the set-valued coefficient (`distance = \"set\"`) can be computed"),
+    abort(paste("the %s distance compares the %s distinct pairable sets pair by pair",
+                "wherever two share a category: %s comparisons (a pair counted once for",
+                "each category shared), more than the %s that fit in reasonable time; use",
+                "`distance = \"exact\"`, which compares no distinct sets, or the set-valued",
+                "coefficient (`distance = \"set\"`)"),
           whole_set_distance_labels[[distance]], whole_number(length(distinct$size)),
           format(comparisons, big.mark = ",", scientific = FALSE),
           format(most_set_comparisons, big.mark = ",", scientific = FALSE))
@@ -76,7 +81,7 @@ shared_similarity <- function(distinct, distance, counts) {
   if (distance == "exact" || !length(distinct$size)) return(numeric(studies))
   by_set <- t(counts)
   n_sets <- length(distinct$size)
-  block <- cumsum(distinct$comparisons + studies) %/% 2^22
+  block <- cumsum(distinct$comparisons + studies) %/% comparison_block
   total <- numeric(studies)
   for (sets in split(seq_len(n_sets), block)) {
     later <- sets[1L]:n_sets
