@@ -110,5 +110,5 @@ whole_set_expected <- function(measured) {
 whole_set_seconds <- function(measured, studies) {
   comparisons <- if (measured$distance == "exact") 0 else sum(measured$distinct$comparisons)
   chunks <- ceiling(studies / max(1, floor(2^22 / length(measured$sets$units))))
-  comparisons * (1.5e-7 * chunks + 5e-9 * studies)
+  comparisons * (1.4e-7 * chunks + 5e-9 * studies)
 }

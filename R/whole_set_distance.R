@@ -16,13 +16,13 @@ whole_set_distance_labels <- c(masi = "MASI", jaccard = "Jaccard", exact = "exac
 # Two empty sets are equal, at distance 0; an empty set and another are
 # disjoint, at distance 1.
 whole_set_distance <- function(distance, shared, a, b) {
-  equal <- shared == a & shared == b
-  if (distance == "exact") return(as.numeric(!equal))
+  if (distance == "exact") return(as.numeric(shared != a | shared != b))
   union <- a + b - shared
   overlap <- shared / union
   overlap[union == 0] <- 1
   if (distance == "jaccard") return(1 - overlap)
-  1 - overlap * ((1 + (shared == pmin(a, b)) + equal) / 3)
+  contained <- shared == pmin(a, b)
+  1 - overlap * c(1 / 3, 2 / 3, 1)[1L + contained + (contained & a == b)]
 }
 
 # The expected disagreement weighs the distance of every two distinct sets.
@@ -35,12 +35,14 @@ whole_set_distance <- function(distance, shared, a, b) {
 # two distinct sets are always at distance 1, and the last sum is 0.
 
 # The most comparisons of distinct sets (a pair counted once for each
-# category its two sets share) that a study may need: about a minute of work.
-most_set_comparisons <- 2^30
+# category its two sets share) that a study may need: about a minute of work
+# (some 1.4e-7 seconds each) and a few hundred MB at most, as they are made in
+# blocks.
+most_set_comparisons <- 2^29
 
 # The comparisons of one block of distinct sets, and the numbers it weighs
 # for each study beside them: a bound on the memory a block takes.
-comparison_block <- 2^22
+comparison_block <- 2^20
 
 # The distinct sets as the comparisons read them: a categories x distinct sets
 # sparse matrix of which categories each holds (`holds`, from the `size` and
@@ -85,18 +87,18 @@ shared_similarity <- function(distinct, distance, counts) {
   total <- numeric(studies)
   for (sets in split(seq_len(n_sets), block)) {
     later <- sets[1L]:n_sets
+    # How many categories each later set shares with each set of the block;
+    # their similarities, as a matrix of all sets x the sets of the block, are
+    # 0 for a set and the sets of the block before it, compared elsewhere.
     shared <- Matrix::crossprod(distinct$holds[, later, drop = FALSE],
                                 distinct$holds[, sets, drop = FALSE])
     row <- shared@i + sets[1L]
-    column <- rep.int(seq_along(sets), diff(shared@p))
-    pair <- which(row > sets[column])
-    row <- row[pair]
-    column <- column[pair]
-    similarity <- 1 - whole_set_distance(distance, shared@x[pair], distinct$size[row],
-                                         distinct$size[sets[column]])
-    block_similarity <- Matrix::sparseMatrix(i = row, j = column, x = similarity,
-                                             dims = c(n_sets, length(sets)))
-    weighed <- as.matrix(Matrix::crossprod(block_similarity, by_set))
+    column <- rep.int(sets, diff(shared@p))
+    similarity <- methods::new(
+      "dgCMatrix", i = row - 1L, p = shared@p, Dim = c(n_sets, length(sets)),
+      x = (row > column) *
+        (1 - whole_set_distance(distance, shared@x, distinct$size[row], distinct$size[column])))
+    weighed <- as.matrix(Matrix::crossprod(similarity, by_set))
     total <- total + 2 * colSums(weighed * by_set[sets, , drop = FALSE])
   }
   total
