@@ -7,7 +7,10 @@
 #' adds the distribution of set sizes, how often each category was used, and
 #' where the coders disagree: the three categories of lowest alpha
 #' ([category_agreement()]) and the coder whose removal raises alpha most
-#' ([coder_agreement()]).
+#' ([coder_agreement()]). The heading names the model: the set-valued
+#' coefficient with its metric, or the classical alpha over whole sets with
+#' its distance (see the `distance` of [set_alpha()]), whose reports also give
+#' the number of distinct sets and leave out the categories' alphas.
 #'
 #' @param x,object A "set_alpha" object from [set_alpha()], or for
 #'   `print.summary.set_alpha()` its summary.
@@ -18,7 +21,7 @@
 #'   class "summary.set_alpha": the "set_alpha" list, with `sizes` and
 #'   `frequencies` as data frames and `proportion` columns added, and the data
 #'   frames `weakest_categories` (`category`, `alpha`: up to three categories
-#'   of lowest alpha) and `coder_removal` (`coder`, `alpha_without`: the coder
+#'   of lowest alpha; `NULL` for a fit over whole sets) and `coder_removal` (`coder`, `alpha_without`: the coder
 #'   whose removal raises alpha most, no row when no removal raises it).
 #' @name set_alpha-methods
 #' @examples
@@ -224,10 +227,12 @@ disagreement_report <- function(x, digits) {
 #' @param row.names,optional,... Unused.
 #' @return `coef()`: the named number `c(alpha = ...)`. `confint()`: a 1 x 2
 #'   matrix with row name "alpha" and the bounds in columns named by their
-#'   percentages, as [stats::confint()] names them. `nobs()`: an integer.
-#'   `as.data.frame()`: with a bootstrap, a data frame with one row per
-#'   replicate and the columns `replicate` (its number) and `alpha` (`NA`
-#'   where undefined); without, the one-row data frame of
+#'   percentages, as [stats::confint()] names them. For a fit over whole sets
+#'   (a `distance` other than "set" in [set_alpha()]) both carry the attribute
+#'   `distance`, which names it. `nobs()`: an integer. `as.data.frame()`:
+#'   with a bootstrap, a data frame with one row per replicate and the
+#'   columns `replicate` (its number), `alpha` (`NA` where undefined) and
+#'   `distance` (that of the fit); without, the one-row data frame of
 #'   [tidy()][tidy.set_alpha].
 #' @name set_alpha-standard-methods
 #' @importFrom stats coef confint nobs

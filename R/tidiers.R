@@ -17,15 +17,18 @@
 #'   in the column `estimate`: the alpha of the category
 #'   ([category_agreement()]'s `alpha`) or alpha without the coder
 #'   ([coder_agreement()]'s `alpha_without`). Otherwise one row.
-#'   `tidy()`: `metric`, `estimate` (alpha), `std.error` (the bootstrap
+#'   `tidy()`: `metric`, `distance` (the `distance` of [set_alpha()]: "set",
+#'   or "masi", "jaccard" or "exact" over whole sets), `estimate` (alpha),
+#'   `std.error` (the bootstrap
 #'   standard error), `conf.low` and `conf.high` (the bootstrap percentile
 #'   interval), `conf.level`, and for each of the fit's thresholds the share
 #'   of the replicates below it, in a column named by the threshold, such as
-#'   `below.0.8`; all but the first two are `NA` without a bootstrap. `glance()`:
-#'   `alpha`, `observed` and `expected` (the disagreements), `units`,
-#'   `pairable.units` (coded by at least two coders), `coders`,
-#'   `pairable.sets`, `categories`, `method` (how the expected disagreement
-#'   was computed: "enumerate" or "polynomial") and `replicates` (the number of
+#'   `below.0.8`; all but the first three are `NA` without a bootstrap.
+#'   `glance()`: `alpha`, `observed` and `expected` (the disagreements),
+#'   `units`, `pairable.units` (coded by at least two coders), `coders`,
+#'   `pairable.sets`, `categories`, `distance`, `method` (how the expected
+#'   disagreement was computed: "enumerate" or "polynomial", or
+#'   "coincidences" over whole sets) and `replicates` (the number of
 #'   bootstrap replicates, 0 without a bootstrap).
 #' @seealso [confint()][confint.set_alpha] for intervals at other levels.
 #' @name set_alpha-tidiers

@@ -25,7 +25,7 @@ whole_set_alpha <- function(study, distance, threads, boot, conf_level, threshol
                             progress) {
   measured <- whole_set_study(study, distance)
   check_pairable_sets(measured$counts$pairable_sets)
-  check_set_comparisons(measured$distinct, distance)
+  refuse_too_many_comparisons(measured$distinct, distance)
   expected <- study_expected(measured)
   fit <- new_set_alpha(observed_disagreement(study_sums(measured), measured),
                        expected(matrix(measured$counts$frequencies, 1L), NULL), "nominal",

@@ -59,7 +59,7 @@ distinct_set_table <- function(size, element, n_values) {
 
 # Stops, before any comparison is made, when the distinct sets of a study
 # share categories in too many pairs to compare (see most_set_comparisons).
-check_set_comparisons <- function(distinct, distance) {
+refuse_too_many_comparisons <- function(distinct, distance) {
   comparisons <- sum(distinct$comparisons)
   if (distance != "exact" && comparisons > most_set_comparisons) {
     abort(paste("the %s distance compares the %s distinct pairable sets pair by pair",
