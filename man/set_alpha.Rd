@@ -255,12 +255,15 @@ different things: the whole-set alpha asks whether coders give the same
 occurs, while the set-valued alpha asks how many of the categories they
 share, rated against how often each category occurs. Where sets are
 mostly single categories, they are close (with one category in every set
-all of them equal the classical nominal alpha); with many distinct
-combinations, each rare, the whole-set expected disagreement is near 1
-and partial overlaps count for little or (exact match) nothing. Use the
-set-valued coefficient for the reliability of set-valued codings, with any
-metric, and the whole-set distances to compare with studies that report
-MASI or Jaccard alpha, or where a combination is a category of its own.
+all of them equal the classical nominal alpha). Otherwise the distances
+differ (\{a, b\} is at 1/3 from \{a\} and at 1/2 from \{b, c\} under the
+set-valued nominal distance, at 2/3 and 8/9 under MASI, at 1/2 and 2/3
+under Jaccard, at 1 under exact match), and so do the chance models: with
+many distinct combinations, each rare, the whole-set expected
+disagreement nears 1. Use the set-valued coefficient for the reliability
+of set-valued codings, with any metric, and the whole-set distances to
+compare with studies that report a MASI or Jaccard alpha, or where a
+combination is a category of its own.
 \code{\link[=category_agreement]{category_agreement()}} and \code{\link[=coincidences]{coincidences()}} look inside the sets and are
 for the set-valued coefficient only; the other reports and diagnostics
 work with every \code{distance} and name it.
@@ -295,7 +298,8 @@ the \code{by} columns) as \code{set_alpha()} would fit them alone, with the same
 \code{levels} and \code{empty} may differ between groups: a named vector or list
 (for \code{levels} and \code{empty}, a list) gives the setting of each group by its
 name, and its one unnamed element, if any, that of the groups not named;
-for instance \code{metric = c(tone = "ordinal", "nominal")}. The result is a
+for instance \code{metric = c(tone = "ordinal", "nominal")}; \code{distance} is one
+for all groups (fit the groups again for another). The result is a
 "set_alpha_by" object, which prints as a table with one row per group; see
 \link{set_alpha_by-methods}. A group that cannot be fitted, such as one coded by
 a single coder, or whose sets do not vary, is a row without alpha whose
