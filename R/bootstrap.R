@@ -14,7 +14,24 @@
 few_replicates <- 100L
 
 # Runs `boot` replicates over the pairable units of `measured` (from
-# measured_study()) and summarises them. Returns a list:
+# measured_study()), their expected disagreements by the method planned for
+# all of them, and summarises them (see resampled_alpha()).
+# `method` ("auto" by the estimated cost of all replicates), `threads` and
+# `progress` (NULL: shown for long work in interactive sessions) are those of
+# set_alpha().
+bootstrap_alpha <- function(measured, metric, boot, conf_level, thresholds, seed, progress,
+                            method, threads = NULL) {
+  plan <- planned_method(measured$counts, metric, measured$values, method, boot)
+  method <- plan$method
+  resampled_alpha(measured, boot, conf_level, thresholds, seed,
+                  resolve_progress(progress, plan$seconds[[method]]), method,
+                  study_expected(measured, method, threads))
+}
+
+# Runs `boot` replicates over the pairable units of `measured` (from
+# measured_study() or whole_set_study()), whose expected disagreements
+# `expected` computes (see sums_alphas()), and summarises them. Returns a
+# list:
 #   replicates  alpha of every replicate, NA where it is undefined;
 #   undefined   how many replicates are undefined (the resampled sets do not
 #               vary, so the expected disagreement is 0);
@@ -29,16 +46,12 @@ few_replicates <- 100L
 #   random_state  the state of the random number generator when the
 #               resampling began, from which replay_resamples() draws the
 #               same units again;
-#   method      how the replicates' expected disagreements were computed.
-# `method` ("auto" by the estimated cost of all replicates), `threads` and
-# `progress` (NULL: shown for long work in interactive sessions) are those of
-# set_alpha().
-bootstrap_alpha <- function(measured, metric, boot, conf_level, thresholds, seed, progress,
-                            method, threads = NULL) {
-  plan <- planned_method(measured$counts, metric, measured$values, method, boot)
-  method <- plan$method
-  progress <- resolve_progress(progress, plan$seconds[[method]])
-  replicates <- function() replicate_alphas(measured, metric, boot, progress, method, threads)
+#   method      how the replicates' expected disagreements were computed,
+#               `method`.
+# `progress` says whether a progress bar shows.
+resampled_alpha <- function(measured, boot, conf_level, thresholds, seed, progress, method,
+                            expected) {
+  replicates <- function() replicate_alphas(measured, boot, progress, expected)
   drawn <- with_seed(seed, list(random_state = random_state(), replicates = replicates()))
   replicates <- drawn$replicates
   defined <- replicates[!is.na(replicates)]
@@ -83,10 +96,9 @@ unit_terms <- function(measured) {
 
 # Alpha of `boot` replicates, each a draw with replacement of as many units as
 # there are pairable units, as matrix products of the units' multiplicities
-# with their terms.
-replicate_alphas <- function(measured, metric, boot, progress, method, threads) {
+# with their terms; `expected` computes their expected disagreements.
+replicate_alphas <- function(measured, boot, progress, expected) {
   terms <- unit_terms(measured)
-  expected <- study_expected(metric, measured$values, method, threads)
   alphas <- resample_units(length(measured$sets$units), boot, progress, function(multiplicity) {
     chunk_alphas(multiplicity, terms, measured, expected)
   }, replicate_width(measured))

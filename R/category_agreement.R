@@ -2,7 +2,9 @@
 #'
 #' Tells which categories the coders agree on and which they do not: for each
 #' category, how well the coders agree on whether a set holds it, and how much
-#' of the observed disagreement falls on it.
+#' of the observed disagreement falls on it. It looks inside the sets, for the
+#' set-valued coefficient: a fit that takes each whole set as one label
+#' (`distance` other than "set" in [set_alpha()]) is an error.
 #'
 #' @section Alpha of a category:
 #' `alpha` is the nominal alpha of the binary coding that gives each pairable
@@ -54,6 +56,7 @@
 category_agreement <- function(fit) {
   if (inherits(fit, "set_alpha_by")) return(stack_groups(fit, category_agreement))
   check_fit(fit)
+  check_set_valued_fit(fit, "category_agreement")
   measured <- measured_study(fit$study, fit$metric)
   terms <- binary_terms(measured)
   # Categories that no pairable set holds take no part in the computation.

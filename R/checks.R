@@ -17,6 +17,62 @@ match_choice <- function(x, choices, name) {
   choices[chosen]
 }
 
+# "set" is the set-valued coefficient; the others take each whole set as one
+# label of the classical (single-valued) alpha (see whole_set_distance()).
+distance_names <- c("set", "masi", "jaccard", "exact")
+
+# The `distance` argument: its default, the vector of all distances, is "set".
+match_distance <- function(distance) {
+  if (identical(distance, distance_names)) return("set")
+  match_choice(distance, distance_names, "distance")
+}
+
+# The whole-set distances compare sets as labels: they are nominal, and their
+# expected disagreement has no method to choose. `metric` may hold the metric
+# of each group of `by`.
+check_distance_settings <- function(distance, metric, method) {
+  if (distance == "set") return(invisible())
+  if (any(metric != "nominal")) {
+    abort(paste("`distance = \"%s\"` takes each whole set as one label, which needs",
+                "`metric = \"nominal\"`, not %s; the other metrics compare the categories",
+                "inside the sets (`distance = \"set\"`)"),
+          distance, show_value(unique(metric[metric != "nominal"])))
+  }
+  if (method != "auto") {
+    abort(paste("`method` chooses how the set-valued expected disagreement is computed;",
+                "with `distance = \"%s\"` there is no method to choose: leave `method` at",
+                "\"auto\", not %s"), distance, show_value(method))
+  }
+}
+
+# A diagnostic of the categories inside the sets has nothing to say about a
+# fit that takes each whole set as one label.
+check_set_valued_fit <- function(fit, diagnostic) {
+  if (is_whole_set_fit(fit)) {
+    abort(paste("%s() is about the categories inside the sets, for the set-valued",
+                "coefficient (`distance = \"set\"`); `fit` takes each whole set as one",
+                "label (`distance = \"%s\"`)"), diagnostic, fit$distance)
+  }
+}
+
+# Whether `fit` takes each whole set as one label.
+is_whole_set_fit <- function(fit) {
+  fit_distance(fit) != "set"
+}
+
+# The distance of `fit`: a fit saved before the distances existed has none and
+# is set-valued.
+fit_distance <- function(fit) {
+  if (is.null(fit$distance)) "set" else fit$distance
+}
+
+# Alpha is computed from units coded by two or more coders.
+check_pairable_sets <- function(pairable_sets) {
+  if (pairable_sets < 2L) {
+    abort("alpha needs a unit coded by at least two coders; no unit of `data` has two codings")
+  }
+}
+
 method_names <- c("auto", "enumerate", "polynomial")
 
 # The `method` argument: its default, the vector of all methods, is "auto".

@@ -7,9 +7,10 @@
 #'
 #' Alpha without a coder, and of two coders alone, is computed as
 #' [set_alpha()] would compute it on the data of the other coders, or of the
-#' two coders, with the same levels, metric and method: the category
-#' frequencies, the set sizes and with them the ordinal and interval
-#' differences and the expected disagreement come from the sets that remain.
+#' two coders, with the same levels, metric, method and distance: the
+#' category frequencies, the set sizes and with them the ordinal and interval
+#' differences and the expected disagreement come from the sets that remain
+#' (with a whole-set distance, the counts of the distinct sets that remain).
 #' A unit left with fewer than two sets drops out. Alpha is `NA` where it is
 #' undefined: fewer than two pairable sets remain, or the sets that remain do
 #' not vary.
@@ -62,7 +63,7 @@ coder_agreement <- function(fit, pairs = FALSE, min_units = 1) {
     return(stack_groups(fit, coder_agreement, pairs = pairs, min_units = min_units))
   }
   check_fit(fit)
-  measured <- measured_study(fit$study, fit$metric, reweighted = TRUE)
+  measured <- fit_measured(fit)
   if (!pairs) return(coder_alone_agreement(fit, measured))
   table <- coder_pair_agreement(fit, measured)
   estimates <- intersect(c("alpha", "conf.low", "conf.high"), names(table))
@@ -181,11 +182,19 @@ coder_pair_studies <- function(measured, coders) {
 # The studies derived from a fit (without a coder, two coders alone) are
 # computed from the study that the fit keeps, with its metric and method.
 
+# The measured study of `fit`, with what the studies that reweigh it read: of
+# its whole sets for a fit with a whole-set distance, else of the categories
+# inside its sets.
+fit_measured <- function(fit) {
+  if (is_whole_set_fit(fit)) return(whole_set_study(fit$study, fit$distance))
+  measured_study(fit$study, fit$metric, reweighted = TRUE)
+}
+
 # The expected disagreements of count vectors (see sums_alphas()) over the
 # values of `measured`, each computed as for the fit itself: by its method, on
 # its number of threads, without progress lines.
 fit_expected <- function(fit, measured) {
-  study_expected(fit$metric, measured$values, fit$method, fit$threads)
+  study_expected(measured, fit$method, fit$threads)
 }
 
 # The sums of weighted_sums() as dense matrices, for few studies.
@@ -217,7 +226,7 @@ replicate_intervals <- function(fit, measured, pair_weights, set_weights) {
     weighted_sums(measured, by_unit(pair_weights[, study], measured$pairs$unit),
                   by_unit(set_weights[, study], measured$sets$unit))
   })
-  expected <- study_expected(fit$metric, measured$values, fit$bootstrap$method, fit$threads)
+  expected <- study_expected(measured, fit$bootstrap$method, fit$threads)
   replicates <- do.call(rbind, replay_resamples(fit, function(multiplicity) {
     # The sums of every replicate in every study, one study after the other.
     study_sums <- lapply(terms, function(unit_sums) {

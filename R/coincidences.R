@@ -11,7 +11,9 @@
 #' set is empty. The table is symmetric and adds up to the number of pairable
 #' sets; the row of a category sums, over the sets that hold it, one over the
 #' size of the set. The diagonal shows agreement on each category, the rest
-#' what the coders confuse.
+#' what the coders confuse. The table is of the categories inside the sets,
+#' for the set-valued coefficient: a fit that takes each whole set as one
+#' label (`distance` other than "set" in [set_alpha()]) is an error.
 #'
 #' @param fit A "set_alpha" object from [set_alpha()], or a "set_alpha_by"
 #'   object from [set_alpha()] with `by`, for a list of the groups' matrices (see
@@ -28,6 +30,7 @@
 coincidences <- function(fit) {
   if (inherits(fit, "set_alpha_by")) return(lapply(fitted_groups(fit), coincidences))
   check_fit(fit)
+  check_set_valued_fit(fit, "coincidences")
   sets <- pairable_sets(fit$study)
   pairs <- set_pairs(sets)
   # Only the categories that some pairable set holds have a row: the others

@@ -190,11 +190,15 @@ without_new_random_state <- function(code) {
 }
 
 # A function of count vectors (see sums_alphas()) that gives their expected
-# disagreements over `values`, by `method` and on `threads` threads, without
-# progress lines: the expected disagreements of the replicates of a bootstrap
-# and of the studies that the diagnostics derive from a fit.
-study_expected <- function(metric, values, method, threads = NULL) {
+# disagreements over the values of `measured` (from measured_study() or
+# whole_set_study()), by `method` and on `threads` threads, without progress
+# lines: the expected disagreements of the replicates of a bootstrap and of
+# the studies that the diagnostics derive from a fit. The values of a study
+# of whole sets are its distinct sets, compared by their whole-set distance.
+study_expected <- function(measured, method = NULL, threads = NULL) {
+  if (!is.null(measured$distinct)) return(whole_set_expected(measured))
   function(frequencies, size_counts) {
-    counts_expected(frequencies, size_counts, metric, values, method, threads)$expected
+    counts_expected(frequencies, size_counts, measured$metric, measured$values, method,
+                    threads)$expected
   }
 }

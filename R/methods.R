@@ -7,7 +7,10 @@
 #' adds the distribution of set sizes, how often each category was used, and
 #' where the coders disagree: the three categories of lowest alpha
 #' ([category_agreement()]) and the coder whose removal raises alpha most
-#' ([coder_agreement()]).
+#' ([coder_agreement()]). The heading names the model: the set-valued
+#' coefficient with its metric, or the classical alpha over whole sets with
+#' its distance (see the `distance` of [set_alpha()]), whose reports also give
+#' the number of distinct sets and leave out the categories' alphas.
 #'
 #' @param x,object A "set_alpha" object from [set_alpha()], or for
 #'   `print.summary.set_alpha()` its summary.
@@ -18,7 +21,7 @@
 #'   class "summary.set_alpha": the "set_alpha" list, with `sizes` and
 #'   `frequencies` as data frames and `proportion` columns added, and the data
 #'   frames `weakest_categories` (`category`, `alpha`: up to three categories
-#'   of lowest alpha) and `coder_removal` (`coder`, `alpha_without`: the coder
+#'   of lowest alpha; `NULL` for a fit over whole sets) and `coder_removal` (`coder`, `alpha_without`: the coder
 #'   whose removal raises alpha most, no row when no removal raises it).
 #' @name set_alpha-methods
 #' @examples
@@ -34,9 +37,15 @@ NULL
 print.set_alpha <- function(x, digits = 4, ...) {
   check_digits(digits)
   cat(alpha_header(x, digits))
-  cat(sprintf("%s (%s pairable), %s, %s, %s\n", counted(x$units, "unit"),
+  distinct <- if (is_whole_set_fit(x)) {
+    sprintf(" (%s distinct)", whole_number(x$distinct_sets))
+  } else {
+    ""
+  }
+  cat(sprintf("%s (%s pairable), %s, %s%s, %s\n", counted(x$units, "unit"),
               whole_number(x$pairable_units), counted(x$coders, "coder"),
-              counted(x$pairable_sets, "pairable set"), counted(x$categories, "category")))
+              counted(x$pairable_sets, "pairable set"), distinct,
+              counted(x$categories, "category")))
   cat(bootstrap_report(x$bootstrap, digits))
   invisible(x)
 }
@@ -62,8 +71,14 @@ summary.set_alpha <- function(object, ...) {
 print.summary.set_alpha <- function(x, digits = 4, ...) {
   check_digits(digits)
   cat(alpha_header(x, digits))
-  cat(sprintf("Expected disagreement computed by %s.\n\n",
-              c(enumerate = "enumeration", polynomial = "the polynomial method")[[x$method]]))
+  if (is_whole_set_fit(x)) {
+    cat(sprintf(paste("Each distinct set is one label of the classical alpha:\n%s distinct",
+                      "pairable sets, compared by the %s distance.\n\n"),
+                whole_number(x$distinct_sets), whole_set_distance_labels[[x$distance]]))
+  } else {
+    cat(sprintf("Expected disagreement computed by %s.\n\n",
+                c(enumerate = "enumeration", polynomial = "the polynomial method")[[x$method]]))
+  }
   cat(sprintf("Units:          %s, of which %s pairable (coded by two or more coders)\n",
               whole_number(x$units), whole_number(x$pairable_units)))
   cat(sprintf("Coders:         %s\n", whole_number(x$coders)))
@@ -86,10 +101,18 @@ print.summary.set_alpha <- function(x, digits = 4, ...) {
 }
 
 alpha_header <- function(x, digits) {
-  paste0(sprintf("Set-valued agreement alpha (%s metric)\n\n", x$metric),
+  model <- if (is_whole_set_fit(x)) "" else sprintf(" (%s metric)", x$metric)
+  paste0(coefficient_name(fit_distance(x)), model, "\n\n",
          sprintf("alpha = %s  (observed disagreement %s, expected %s)\n",
                  decimals(x$alpha, digits), decimals(x$observed, digits),
                  decimals(x$expected, digits)))
+}
+
+# The name of the coefficient that fits with `distance` compute, as reports
+# head it.
+coefficient_name <- function(distance) {
+  if (distance == "set") return("Set-valued agreement alpha")
+  sprintf("Classical alpha over whole sets (%s distance)", whole_set_distance_labels[[distance]])
 }
 
 # The lines that report a bootstrap, or "" without one.
@@ -143,21 +166,35 @@ decimals <- function(x, digits) {
 
 # Where the coders disagree, for the summary: the three categories of lowest
 # alpha (category_agreement(), without its bootstrap intervals, which the
-# summary does not show) and the coder whose removal raises alpha most
+# summary does not show; NULL for a fit of whole sets, which does not look
+# inside them) and the coder whose removal raises alpha most
 # (coder_agreement()), or no row when no removal raises it.
 disagreement_diagnosis <- function(fit) {
   fit$bootstrap <- NULL
-  categories <- category_agreement(fit)
-  categories <- categories[!is.na(categories$alpha), c("category", "alpha")]
   coders <- coder_agreement(fit)
   coders <- coders[(coders$alpha_without > fit$alpha) %in% TRUE, c("coder", "alpha_without")]
+  removal <- coders[which.max(coders$alpha_without), ]
+  if (is_whole_set_fit(fit)) return(list(weakest_categories = NULL, coder_removal = removal))
+  categories <- category_agreement(fit)
+  categories <- categories[!is.na(categories$alpha), c("category", "alpha")]
   list(weakest_categories = utils::head(categories[order(categories$alpha), ], 3L),
-       coder_removal = coders[which.max(coders$alpha_without), ])
+       coder_removal = removal)
 }
 
-# The lines of the summary that tell where the coders disagree.
+# The lines of the summary that tell where the coders disagree; a fit of
+# whole sets has no categories' line.
 disagreement_report <- function(x, digits) {
+  removal <- x$coder_removal
+  coder <- if (nrow(removal)) {
+    sprintf("without coder %s, alpha rises most, to %s", short_labels(removal$coder),
+            decimals(removal$alpha_without, digits))
+  } else {
+    "no coder's removal raises alpha"
+  }
   weakest <- x$weakest_categories
+  if (is.null(weakest)) {
+    return(sprintf("Where the coders disagree (see coder_agreement()):\n  %s\n", coder))
+  }
   categories <- if (nrow(weakest)) {
     paste(sprintf("%s %s", short_labels(weakest$category), decimals(weakest$alpha, digits)),
           collapse = ", ")
@@ -165,13 +202,6 @@ disagreement_report <- function(x, digits) {
     "none, as no pairable set holds a category (every one is empty)"
   } else {
     "none, as no category varies (each is held by every pairable set or by none)"
-  }
-  removal <- x$coder_removal
-  coder <- if (nrow(removal)) {
-    sprintf("without coder %s, alpha rises most, to %s", short_labels(removal$coder),
-            decimals(removal$alpha_without, digits))
-  } else {
-    "no coder's removal raises alpha"
   }
   paste0("Where the coders disagree (see category_agreement() and coder_agreement()):\n",
          sprintf("  weakest categories: %s\n", categories),
@@ -200,10 +230,12 @@ disagreement_report <- function(x, digits) {
 #' @param row.names,optional,... Unused.
 #' @return `coef()`: the named number `c(alpha = ...)`. `confint()`: a 1 x 2
 #'   matrix with row name "alpha" and the bounds in columns named by their
-#'   percentages, as [stats::confint()] names them. `nobs()`: an integer.
-#'   `as.data.frame()`: with a bootstrap, a data frame with one row per
-#'   replicate and the columns `replicate` (its number) and `alpha` (`NA`
-#'   where undefined); without, the one-row data frame of
+#'   percentages, as [stats::confint()] names them. For a fit over whole sets
+#'   (a `distance` other than "set" in [set_alpha()]) both carry the attribute
+#'   `distance`, which names it. `nobs()`: an integer. `as.data.frame()`:
+#'   with a bootstrap, a data frame with one row per replicate and the
+#'   columns `replicate` (its number), `alpha` (`NA` where undefined) and
+#'   `distance` (that of the fit); without, the one-row data frame of
 #'   [tidy()][tidy.set_alpha].
 #' @name set_alpha-standard-methods
 #' @importFrom stats coef confint nobs
@@ -220,7 +252,15 @@ NULL
 #' @rdname set_alpha-standard-methods
 #' @export
 coef.set_alpha <- function(object, ...) {
-  c(alpha = object$alpha)
+  with_distance(c(alpha = object$alpha), object)
+}
+
+# A number of a fit of whole sets, marked with the distance it was computed
+# with (attribute "distance"), so that it is not taken for the set-valued
+# coefficient when the two are set side by side.
+with_distance <- function(x, fit) {
+  if (is_whole_set_fit(fit)) attr(x, "distance") <- fit$distance
+  x
 }
 
 #' @rdname set_alpha-standard-methods
@@ -235,8 +275,8 @@ confint.set_alpha <- function(object, parm, level = object$bootstrap$conf_level,
   tails <- c((1 - level) / 2, 1 - (1 - level) / 2)
   # Column names as stats::confint() writes them: "2.5 %", "97.5 %".
   labels <- percent_labels(100 * tails)
-  matrix(percentile_interval(object$bootstrap$replicates, level), nrow = 1L,
-         dimnames = list("alpha", labels))
+  with_distance(matrix(percentile_interval(object$bootstrap$replicates, level), nrow = 1L,
+                       dimnames = list("alpha", labels)), object)
 }
 
 #' @rdname set_alpha-standard-methods
@@ -250,7 +290,8 @@ nobs.set_alpha <- function(object, ...) {
 as.data.frame.set_alpha <- function(x, row.names = NULL, optional = FALSE, ...) {
   replicates <- x$bootstrap$replicates
   if (is.null(replicates)) return(tidy_alpha(x))
-  data.frame(replicate = seq_along(replicates), alpha = replicates)
+  data.frame(replicate = seq_along(replicates), alpha = replicates, distance = fit_distance(x),
+             stringsAsFactors = FALSE)
 }
 
 # The bound percentages with 3 significant digits, as stats::confint() writes

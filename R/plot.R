@@ -24,7 +24,8 @@
 #' @param x A "set_alpha" object from [set_alpha()].
 #' @param type "bootstrap", "categories" or "coders", or a unique beginning
 #'   of one. `NULL` (default) is "bootstrap" for a fit with a bootstrap and
-#'   "categories" for one without.
+#'   "categories" for one without ("coders" for a fit with a whole-set
+#'   `distance`, which has no categories' alphas).
 #' @param min_units For "coders": the fewest units two coders must share for
 #'   their cell to be drawn (see [coder_agreement()]); 1 (default) draws
 #'   every pair that has an alpha.
@@ -44,7 +45,7 @@
 #' plot(fit, type = "coders")
 plot.set_alpha <- function(x, type = NULL, min_units = 1, ...) {
   type <- if (is.null(type)) {
-    if (is.null(x$bootstrap)) "categories" else "bootstrap"
+    if (!is.null(x$bootstrap)) "bootstrap" else if (is_whole_set_fit(x)) "coders" else "categories"
   } else {
     match_choice(type, c("bootstrap", "categories", "coders"), "type")
   }

@@ -94,6 +94,53 @@
 #' with the sizes and category frequencies of the data. Both use the value
 #' frequencies over the sets of pairable units.
 #'
+#' @section Whole sets:
+#' `distance` chooses between two models. The default, "set", is the
+#' set-valued coefficient described above: it compares the categories inside
+#' the sets, so that \{a, b\} against \{a\} is a partial disagreement under
+#' any metric, and its chance model draws random sets category by category,
+#' with the data's set sizes and category frequencies.
+#'
+#' "masi", "jaccard" and "exact" compute the classical (single-valued) alpha
+#' instead, with every distinct set as one label: \{a, b\} and \{a\} are two
+#' labels, as "x" and "y" would be. Partial credit comes only from the
+#' distance between the two labels' sets; with `s` categories shared and `u`
+#' in either set, it is
+#' \describe{
+#'   \item{masi}{`1 - m * s / u`, with `m` = 1 for equal sets, 2/3 when one
+#'     holds the other, 1/3 when they only overlap and 0 when they are
+#'     disjoint;}
+#'   \item{jaccard}{`1 - s / u`;}
+#'   \item{exact}{0 for equal sets and 1 otherwise, the classical nominal alpha
+#'     of the sets as labels.}
+#' }
+#' Two empty sets are equal (distance 0); an empty set and a non-empty one
+#' are disjoint (distance 1 under all three). The observed disagreement comes
+#' from the classical coincidence matrix of the distinct sets, whose units'
+#' ordered pairs of sets weigh `1 / (m - 1)` (`m` coders), and the expected
+#' disagreement from its margins: the chance model draws whole sets as they
+#' occur in the data, not categories. These distances need the nominal
+#' metric; `method` and `threads` have nothing to choose for them.
+#'
+#' The two models give different numbers for the same data, as they measure
+#' different things: the whole-set alpha asks whether coders give the same
+#' *combination* of categories, rated against how often each combination
+#' occurs, while the set-valued alpha asks how many of the categories they
+#' share, rated against how often each category occurs. Where sets are
+#' mostly single categories, they are close (with one category in every set
+#' all of them equal the classical nominal alpha). Otherwise the distances
+#' differ (\{a, b\} is at 1/3 from \{a\} and at 1/2 from \{b, c\} under the
+#' set-valued nominal distance, at 2/3 and 8/9 under MASI, at 1/2 and 2/3
+#' under Jaccard, at 1 under exact match), and so do the chance models: with
+#' many distinct combinations, each rare, the whole-set expected
+#' disagreement nears 1. Use the set-valued coefficient for the reliability
+#' of set-valued codings, with any metric, and the whole-set distances to
+#' compare with studies that report a MASI or Jaccard alpha, or where a
+#' combination is a category of its own.
+#' [category_agreement()] and [coincidences()] look inside the sets and are
+#' for the set-valued coefficient only; the other reports and diagnostics
+#' work with every `distance` and name it.
+#'
 #' @section Bootstrap:
 #' With `boot = B`, the pairable units are resampled with replacement `B`
 #' times (units coded by fewer than two coders add nothing to alpha and are
@@ -120,7 +167,8 @@
 #' `levels` and `empty` may differ between groups: a named vector or list
 #' (for `levels` and `empty`, a list) gives the setting of each group by its
 #' name, and its one unnamed element, if any, that of the groups not named;
-#' for instance `metric = c(tone = "ordinal", "nominal")`. A group's name is
+#' for instance `metric = c(tone = "ordinal", "nominal")`; `distance` is one
+#' for all groups (fit the groups again for another). A group's name is
 #' its values joined by ":" ("1:late" with two `by` columns); when values
 #' that hold ":" would give two groups one name, every value of every group
 #' is quoted as R writes a string ("x:y":"z" and "x":"y:z"). The result is a
@@ -177,14 +225,20 @@
 #'   and a progress bar over the bootstrap replicates. `NULL` (default) shows
 #'   each only in interactive sessions and only when it is expected to take
 #'   more than about two seconds; `TRUE` or `FALSE` force it.
+#' @param distance "set" (default), the set-valued coefficient, or "masi",
+#'   "jaccard" or "exact", the classical alpha with each whole set as one
+#'   label and this distance between sets; a unique beginning of one is
+#'   enough. See Whole sets.
 #' @return An object of class "set_alpha", a list with
 #'   \item{alpha}{the coefficient; `NA`, with a warning, when the expected
 #'     disagreement is 0;}
 #'   \item{observed, expected}{the observed and expected disagreement;}
 #'   \item{thresholds}{the thresholds, sorted;}
-#'   \item{metric, method, threads}{the metric, the method actually used for
-#'     the expected disagreement ("enumerate" or "polynomial") and the number
-#'     of threads asked for (`NULL`: by the size of the work);}
+#'   \item{metric, distance, method, threads}{the metric, the distance, the
+#'     method actually used for the expected disagreement ("enumerate" or
+#'     "polynomial"; "coincidences" for a whole-set distance, from the margins
+#'     of the coincidence matrix) and the number of threads asked for (`NULL`:
+#'     by the size of the work);}
 #'   \item{units, pairable_units, coders, pairable_sets, categories}{the numbers of
 #'     units, of units coded by two or more coders, of coders, of sets of
 #'     pairable units and of categories;}
@@ -207,7 +261,9 @@
 #'   \item{unit_disagreement}{the disagreement of each pairable unit, named by
 #'     unit (see [unit_disagreement()]);}
 #'   \item{study}{the coding data as parsed, from which the diagnostics
-#'     recompute.}
+#'     recompute;}
+#'   \item{distinct_sets}{with a whole-set distance only: the number of
+#'     distinct pairable sets, the labels of the classical alpha.}
 #'   Use [summary()] for a fuller report. With `by`, a "set_alpha_by" object
 #'   that holds the fit of each group; see Groups.
 #' @seealso [news_topics] for an example study; [category_agreement()],
@@ -245,6 +301,11 @@
 #' sets$cem <- list("a", c("b", "c"), character(0), "b", "a")
 #' set_alpha(sets)
 #'
+#' # Each whole set as one label, with the MASI distance between sets, beside
+#' # the set-valued coefficient.
+#' set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+#'           distance = "masi")
+#'
 #' # How sure is the coefficient? 200 bootstrap replicates.
 #' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
 #'                  boot = 200, seed = 1, progress = FALSE)
@@ -255,35 +316,37 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
                       coders_in = NULL, method = c("auto", "enumerate", "polynomial"),
                       threads = NULL,
                       boot = 0, conf_level = 0.95, thresholds = c(0.667, 0.8), seed = NULL,
-                      progress = NULL) {
+                      progress = NULL, distance = c("set", "masi", "jaccard", "exact")) {
   check_quoted_columns(match.call(), c("unit", "coder", "value", "by"), environment())
   # Before `by` splits the rows: its columns may be integer64 too.
   data <- without_integer64(data)
   method <- match_method(method)
+  distance <- match_distance(distance)
   if (!is.null(by)) {
     return(set_alpha_by(data, by, list(
       metric = metric, unit = unit, coder = coder, value = value, levels = levels, sep = sep,
       empty = empty, coders_in = coders_in, method = method, threads = threads, boot = boot,
-      conf_level = conf_level, thresholds = thresholds, seed = seed, progress = progress)))
+      conf_level = conf_level, thresholds = thresholds, seed = seed, progress = progress,
+      distance = distance)))
   }
   metric <- match_metric(metric)
+  check_distance_settings(distance, metric, method)
   check_run_settings(threads, boot, conf_level, thresholds, seed, progress)
   thresholds <- sort(unique(thresholds))
   study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
+  if (distance != "set") {
+    return(whole_set_alpha(study, distance, threads, boot, conf_level, thresholds, seed,
+                           progress))
+  }
   measured <- measured_study(study, metric, reweighted = boot > 0)
   counts <- measured$counts
-  if (counts$pairable_sets < 2L) {
-    abort("alpha needs a unit coded by at least two coders; no unit of `data` has two codings")
-  }
-  unit_disagreement <- unit_mean_distances(measured$distances, measured$pairs, measured$sets)
+  check_pairable_sets(counts$pairable_sets)
   observed <- observed_disagreement(study_sums(measured), measured)
   one_row <- function(x) matrix(x, nrow = 1L)
   expected <- counts_expected(one_row(counts$frequencies), one_row(counts$size_counts), metric,
                               measured$values, method, threads, progress)
-  names(unit_disagreement) <- label_text(study$units[measured$sets$units])
-  fit <- new_set_alpha(observed, expected$expected, metric, expected$method, threads, study,
-                       measured, counts, unit_disagreement)
-  fit$thresholds <- thresholds
+  fit <- new_set_alpha(observed, expected$expected, metric, distance, expected$method, threads,
+                       study, measured, counts, thresholds)
   if (boot > 0) {
     fit$bootstrap <- bootstrap_alpha(measured, metric, boot, conf_level, thresholds, seed,
                                      progress, method, threads)
@@ -291,8 +354,14 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   fit
 }
 
-new_set_alpha <- function(observed, expected, metric, method, threads, study, measured, counts,
-                          unit_disagreement) {
+# The "set_alpha" object of a fit without its bootstrap, from its two
+# disagreements and the study: `measured` gives the pairable units and the
+# distances of their pairs of sets, `counts` the sizes and category
+# frequencies of the pairable sets (see reliability_counts()).
+new_set_alpha <- function(observed, expected, metric, distance, method, threads, study,
+                          measured, counts, thresholds) {
+  unit_disagreement <- unit_mean_distances(measured$distances, measured$pairs, measured$sets)
+  names(unit_disagreement) <- label_text(study$units[measured$sets$units])
   alpha <- if (expected == 0) {
     same <- if (sum(counts$frequencies) == 0) {
       "every pairable set is empty"
@@ -311,7 +380,7 @@ new_set_alpha <- function(observed, expected, metric, method, threads, study, me
   frequencies[measured$active] <- counts$frequencies
   names(frequencies) <- label_text(study$levels)
   structure(list(alpha = alpha, observed = observed, expected = expected,
-                 metric = metric, method = method, threads = threads,
+                 metric = metric, distance = distance, method = method, threads = threads,
                  units = length(study$units),
                  pairable_units = length(measured$sets$units),
                  coders = length(study$coders),
@@ -321,6 +390,7 @@ new_set_alpha <- function(observed, expected, metric, method, threads, study, me
                  missing = length(study$units) * as.numeric(length(study$coders)) -
                    length(study$set_unit),
                  sizes = sizes, frequencies = frequencies, levels = study$levels,
-                 unit_disagreement = unit_disagreement, study = study, bootstrap = NULL),
+                 unit_disagreement = unit_disagreement, study = study, bootstrap = NULL,
+                 thresholds = thresholds),
             class = "set_alpha")
 }

@@ -5,7 +5,7 @@
 
 # The fits of the groups of `data` by the columns `by`; `arguments` are the
 # other arguments of set_alpha(), of which `metric`, `levels` and `empty` may
-# be given per group (see group_settings()).
+# be given per group (see group_settings()); `distance` is one for all groups.
 set_alpha_by <- function(data, by, arguments) {
   if (!is.data.frame(data)) {
     abort("`by` needs `data` as a data frame (long or wide), not an object of class %s",
@@ -25,6 +25,7 @@ set_alpha_by <- function(data, by, arguments) {
                     match_metric, ""),
     levels = group_settings(arguments$levels, "levels", groups$names, NULL, list_only = TRUE),
     empty = group_settings(arguments$empty, "empty", groups$names, NULL, list_only = TRUE))
+  check_distance_settings(arguments$distance, settings$metric, arguments$method)
   codings <- data[setdiff(names(data), by)]
   results <- lapply(seq_along(groups$names), function(group) {
     group_arguments <- arguments
@@ -38,7 +39,8 @@ set_alpha_by <- function(data, by, arguments) {
     abort("no group of `data` could be fitted; the first, '%s': %s", groups$names[1], notes[1])
   }
   structure(list(groups = groups$values, fits = fits, metrics = unname(settings$metric),
-                 notes = notes, thresholds = sort(unique(arguments$thresholds))),
+                 distance = arguments$distance, notes = notes,
+                 thresholds = sort(unique(arguments$thresholds))),
             class = "set_alpha_by")
 }
 

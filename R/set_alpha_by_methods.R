@@ -41,9 +41,10 @@
 #' @return `print()` and `plot()` return `x` invisibly. `x[[i]]`: the
 #'   "set_alpha" fit of the group, `NULL` for a group that could not be
 #'   fitted. `as.data.frame()`: one row per group with the `by` columns,
-#'   `metric`, `alpha`, `conf.low` and `conf.high` (the bootstrap interval,
-#'   `NA` without one), `units`, `coders`, `pairable.sets` and `note` (why a
-#'   group has no alpha, else `NA`). `tidy()`: the `by` columns before the
+#'   `metric`, `distance` (the `distance` of [set_alpha()], one for all
+#'   groups), `alpha`, `conf.low` and `conf.high` (the bootstrap interval, `NA`
+#'   without one), `units`, `coders`, `pairable.sets` and `note` (why a group
+#'   has no alpha, else `NA`). `tidy()`: the `by` columns before the
 #'   columns of [tidy()][tidy.set_alpha] of each group's fit. `glance()`: the
 #'   `by` columns, the columns of [glance()][glance.set_alpha] and `note`.
 #' @name set_alpha_by-methods
@@ -119,7 +120,7 @@ values_text <- function(values) {
 #' @export
 print.set_alpha_by <- function(x, digits = 3, ...) {
   check_digits(digits)
-  cat(sprintf("Set-valued agreement alpha by %s: %d groups\n\n",
+  cat(sprintf("%s by %s: %d groups\n\n", coefficient_name(fit_distance(x)),
               paste(names(x$groups), collapse = ", "), length(x$fits)))
   print(groups_table(x, digits, interval_sep = " ", notes = FALSE), row.names = FALSE,
         right = FALSE)
@@ -148,6 +149,7 @@ tidy.set_alpha_by <- function(x, what = "alpha", ...) {
     alpha = {
       results <- result_rows(x, tidy_alpha)
       results$metric <- x$metrics
+      results$distance <- fit_distance(x)
       group_columns(x$groups, results)
     },
     categories = category_agreement(x),
@@ -210,7 +212,8 @@ group_results <- function(x) {
   interval <- function(bound) {
     number(function(fit) if (is.null(fit$bootstrap)) NA_real_ else fit$bootstrap$interval[bound])
   }
-  data.frame(metric = x$metrics, alpha = number(function(fit) fit$alpha),
+  data.frame(metric = x$metrics, distance = fit_distance(x),
+             alpha = number(function(fit) fit$alpha),
              conf.low = interval(1L), conf.high = interval(2L),
              units = as.integer(number(function(fit) fit$units)),
              coders = as.integer(number(function(fit) fit$coders)),

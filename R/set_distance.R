@@ -23,6 +23,19 @@
 #'     numbers.}
 #' }
 #'
+#' With `distance` other than "set", the two sets are compared whole, as
+#' labels of the classical (single-valued) alpha are compared in [set_alpha()]
+#' with the same `distance`: with `s` categories shared and `u` in either set,
+#' \describe{
+#'   \item{masi}{`1 - m * s / u`, where `m` is 1 for equal sets, 2/3 when one
+#'     set holds the other, 1/3 when they only overlap and 0 when they are
+#'     disjoint;}
+#'   \item{jaccard}{`1 - s / u`;}
+#'   \item{exact}{0 for equal sets, 1 otherwise.}
+#' }
+#' Two empty sets are equal (0), and an empty set is at 1 from any other.
+#' These distances need the nominal metric.
+#'
 #' @param S,T The two sets: vectors of categories (numbers, strings or
 #'   factors). Repeats are collapsed; an empty vector is the empty set.
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio".
@@ -35,6 +48,9 @@
 #'   result). Required for the ordinal metric; for the interval metric it
 #'   decides which numbers span the range (default: all `levels`); unused
 #'   otherwise.
+#' @param distance "set" (default), the distance of the set-valued
+#'   coefficient above, or a distance between whole sets: "masi", "jaccard" or
+#'   "exact"; a unique beginning of one is enough.
 #' @return The distance, a number.
 #' @seealso [set_alpha()], whose result holds the `levels` and `frequencies`
 #'   of a study.
@@ -43,10 +59,14 @@
 #' set_distance(c("economy", "health"), c("health", "crime"))
 #' set_distance(1:2, 2:3, "interval", levels = c(1, 2, 3))
 #' set_distance(integer(), 3, "ratio")
+#' set_distance(c("economy", "health"), "health", distance = "masi")
 #' set_distance("low", "high", "ordinal",
 #'              frequencies = c(low = 2, mid = 4, high = 6))
-set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = NULL) {
+set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = NULL,
+                         distance = c("set", "masi", "jaccard", "exact")) {
   metric <- match_metric(metric)
+  distance <- match_distance(distance)
+  check_distance_settings(distance, metric, "auto")
   if (is.null(levels)) levels <- default_levels(S, T, frequencies, metric)
   S <- set_categories(S)
   T <- set_categories(T)
@@ -56,6 +76,9 @@ set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = 
   # The two sets as a study of one unit coded by two coders.
   in_s <- sort(unique(scale$index[seq_along(S)]))
   in_t <- sort(unique(scale$index[length(S) + seq_along(T)]))
+  if (distance != "set") {
+    return(whole_set_distance(distance, sum(in_s %in% in_t), length(in_s), length(in_t)))
+  }
   sets <- pairable_sets(list(units = 1L, set_unit = c(1L, 1L), set_coder = 1:2,
                              set_size = c(length(in_s), length(in_t)), value = c(in_s, in_t)))
   pair_distances(distance_parts(sets, set_pairs(sets), metric, scale$values, frequencies))

@@ -17,15 +17,18 @@
 #'   in the column `estimate`: the alpha of the category
 #'   ([category_agreement()]'s `alpha`) or alpha without the coder
 #'   ([coder_agreement()]'s `alpha_without`). Otherwise one row.
-#'   `tidy()`: `metric`, `estimate` (alpha), `std.error` (the bootstrap
+#'   `tidy()`: `metric`, `distance` (the `distance` of [set_alpha()]: "set",
+#'   or "masi", "jaccard" or "exact" over whole sets), `estimate` (alpha),
+#'   `std.error` (the bootstrap
 #'   standard error), `conf.low` and `conf.high` (the bootstrap percentile
 #'   interval), `conf.level`, and for each of the fit's thresholds the share
 #'   of the replicates below it, in a column named by the threshold, such as
-#'   `below.0.8`; all but the first two are `NA` without a bootstrap. `glance()`:
-#'   `alpha`, `observed` and `expected` (the disagreements), `units`,
-#'   `pairable.units` (coded by at least two coders), `coders`,
-#'   `pairable.sets`, `categories`, `method` (how the expected disagreement
-#'   was computed: "enumerate" or "polynomial") and `replicates` (the number of
+#'   `below.0.8`; all but the first three are `NA` without a bootstrap.
+#'   `glance()`: `alpha`, `observed` and `expected` (the disagreements),
+#'   `units`, `pairable.units` (coded by at least two coders), `coders`,
+#'   `pairable.sets`, `categories`, `distance`, `method` (how the expected
+#'   disagreement was computed: "enumerate" or "polynomial", or
+#'   "coincidences" over whole sets) and `replicates` (the number of
 #'   bootstrap replicates, 0 without a bootstrap).
 #' @seealso [confint()][confint.set_alpha] for intervals at other levels.
 #' @name set_alpha-tidiers
@@ -66,7 +69,8 @@ estimate_column <- function(table, coefficient) {
 glance.set_alpha <- function(x, ...) {
   data.frame(alpha = x$alpha, observed = x$observed, expected = x$expected, units = x$units,
              pairable.units = x$pairable_units, coders = x$coders,
-             pairable.sets = x$pairable_sets, categories = x$categories, method = x$method,
+             pairable.sets = x$pairable_sets, categories = x$categories,
+             distance = fit_distance(x), method = x$method,
              replicates = length(x$bootstrap$replicates), stringsAsFactors = FALSE)
 }
 
@@ -80,7 +84,8 @@ tidy_alpha <- function(x) {
   }
   below <- as.list(unname(bootstrap$below))
   names(below) <- paste0("below.", x$thresholds)
-  data.frame(metric = x$metric, estimate = x$alpha, std.error = bootstrap$std_error,
+  data.frame(metric = x$metric, distance = fit_distance(x), estimate = x$alpha,
+             std.error = bootstrap$std_error,
              conf.low = bootstrap$interval[1], conf.high = bootstrap$interval[2],
              conf.level = bootstrap$conf_level, below, stringsAsFactors = FALSE,
              check.names = FALSE)

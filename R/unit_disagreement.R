@@ -4,8 +4,10 @@
 #' the units whose codings need a second look.
 #'
 #' A unit's disagreement is the mean set distance ([set_distance()]) over all
-#' pairs of its coders' sets. The observed disagreement of `fit` is the mean of
-#' the units' disagreements weighted by their numbers of coders (sets).
+#' pairs of its coders' sets, under the fit's `distance` (the set-valued
+#' distance, or the whole-set MASI, Jaccard or exact-match distance; see
+#' [set_alpha()]). The observed disagreement of `fit` is the mean of the
+#' units' disagreements weighted by their numbers of coders (sets).
 #'
 #' @param fit A "set_alpha" object from [set_alpha()], or a "set_alpha_by"
 #'   object from [set_alpha()] with `by`, for the groups' tables stacked, with

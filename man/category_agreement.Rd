@@ -20,7 +20,9 @@ levels: \code{category}; \code{sets}, the number of pairable sets that hold it;
 \description{
 Tells which categories the coders agree on and which they do not: for each
 category, how well the coders agree on whether a set holds it, and how much
-of the observed disagreement falls on it.
+of the observed disagreement falls on it. It looks inside the sets, for the
+set-valued coefficient: a fit that takes each whole set as one label
+(\code{distance} other than "set" in \code{\link[=set_alpha]{set_alpha()}}) is an error.
 }
 \section{Alpha of a category}{
 

@@ -38,9 +38,10 @@ coders alone.
 \details{
 Alpha without a coder, and of two coders alone, is computed as
 \code{\link[=set_alpha]{set_alpha()}} would compute it on the data of the other coders, or of the
-two coders, with the same levels, metric and method: the category
-frequencies, the set sizes and with them the ordinal and interval
-differences and the expected disagreement come from the sets that remain.
+two coders, with the same levels, metric, method and distance: the
+category frequencies, the set sizes and with them the ordinal and interval
+differences and the expected disagreement come from the sets that remain
+(with a whole-set distance, the counts of the distinct sets that remain).
 A unit left with fewer than two sets drops out. Alpha is \code{NA} where it is
 undefined: fewer than two pairable sets remain, or the sets that remain do
 not vary.

@@ -29,7 +29,9 @@ takes part as a category of its own, with a row and column labelled
 set is empty. The table is symmetric and adds up to the number of pairable
 sets; the row of a category sums, over the sets that hold it, one over the
 size of the set. The diagonal shows agreement on each category, the rest
-what the coders confuse.
+what the coders confuse. The table is of the categories inside the sets,
+for the set-valued coefficient: a fit that takes each whole set as one
+label (\code{distance} other than "set" in \code{\link[=set_alpha]{set_alpha()}}) is an error.
 }
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")

@@ -11,7 +11,8 @@
 
 \item{type}{"bootstrap", "categories" or "coders", or a unique beginning
 of one. \code{NULL} (default) is "bootstrap" for a fit with a bootstrap and
-"categories" for one without.}
+"categories" for one without ("coders" for a fit with a whole-set
+\code{distance}, which has no categories' alphas).}
 
 \item{min_units}{For "coders": the fewest units two coders must share for
 their cell to be drawn (see \code{\link[=coder_agreement]{coder_agreement()}}); 1 (default) draws

@@ -27,7 +27,7 @@ number from 1 to 15.}
 class "summary.set_alpha": the "set_alpha" list, with \code{sizes} and
 \code{frequencies} as data frames and \code{proportion} columns added, and the data
 frames \code{weakest_categories} (\code{category}, \code{alpha}: up to three categories
-of lowest alpha) and \code{coder_removal} (\code{coder}, \code{alpha_without}: the coder
+of lowest alpha; \code{NULL} for a fit over whole sets) and \code{coder_removal} (\code{coder}, \code{alpha_without}: the coder
 whose removal raises alpha most, no row when no removal raises it).
 }
 \description{
@@ -38,7 +38,10 @@ shares of the replicates below each of the fit's \code{thresholds} (by default
 adds the distribution of set sizes, how often each category was used, and
 where the coders disagree: the three categories of lowest alpha
 (\code{\link[=category_agreement]{category_agreement()}}) and the coder whose removal raises alpha most
-(\code{\link[=coder_agreement]{coder_agreement()}}).
+(\code{\link[=coder_agreement]{coder_agreement()}}). The heading names the model: the set-valued
+coefficient with its metric, or the classical alpha over whole sets with
+its distance (see the \code{distance} of \code{\link[=set_alpha]{set_alpha()}}), whose reports also give
+the number of distinct sets and leave out the categories' alphas.
 }
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")

@@ -30,10 +30,12 @@ alpha) when left out.}
 \value{
 \code{coef()}: the named number \code{c(alpha = ...)}. \code{confint()}: a 1 x 2
 matrix with row name "alpha" and the bounds in columns named by their
-percentages, as \code{\link[stats:confint]{stats::confint()}} names them. \code{nobs()}: an integer.
-\code{as.data.frame()}: with a bootstrap, a data frame with one row per
-replicate and the columns \code{replicate} (its number) and \code{alpha} (\code{NA}
-where undefined); without, the one-row data frame of
+percentages, as \code{\link[stats:confint]{stats::confint()}} names them. For a fit over whole sets
+(a \code{distance} other than "set" in \code{\link[=set_alpha]{set_alpha()}}) both carry the attribute
+\code{distance}, which names it. \code{nobs()}: an integer. \code{as.data.frame()}:
+with a bootstrap, a data frame with one row per replicate and the
+columns \code{replicate} (its number), \code{alpha} (\code{NA} where undefined) and
+\code{distance} (that of the fit); without, the one-row data frame of
 \link[=tidy.set_alpha]{tidy()}.
 }
 \description{

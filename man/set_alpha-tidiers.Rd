@@ -26,15 +26,18 @@ diagnostic's table, one row per category or coder, with the coefficient
 in the column \code{estimate}: the alpha of the category
 (\code{\link[=category_agreement]{category_agreement()}}'s \code{alpha}) or alpha without the coder
 (\code{\link[=coder_agreement]{coder_agreement()}}'s \code{alpha_without}). Otherwise one row.
-\code{tidy()}: \code{metric}, \code{estimate} (alpha), \code{std.error} (the bootstrap
+\code{tidy()}: \code{metric}, \code{distance} (the \code{distance} of \code{\link[=set_alpha]{set_alpha()}}: "set",
+or "masi", "jaccard" or "exact" over whole sets), \code{estimate} (alpha),
+\code{std.error} (the bootstrap
 standard error), \code{conf.low} and \code{conf.high} (the bootstrap percentile
 interval), \code{conf.level}, and for each of the fit's thresholds the share
 of the replicates below it, in a column named by the threshold, such as
-\code{below.0.8}; all but the first two are \code{NA} without a bootstrap. \code{glance()}:
-\code{alpha}, \code{observed} and \code{expected} (the disagreements), \code{units},
-\code{pairable.units} (coded by at least two coders), \code{coders},
-\code{pairable.sets}, \code{categories}, \code{method} (how the expected disagreement
-was computed: "enumerate" or "polynomial") and \code{replicates} (the number of
+\code{below.0.8}; all but the first three are \code{NA} without a bootstrap.
+\code{glance()}: \code{alpha}, \code{observed} and \code{expected} (the disagreements),
+\code{units}, \code{pairable.units} (coded by at least two coders), \code{coders},
+\code{pairable.sets}, \code{categories}, \code{distance}, \code{method} (how the expected
+disagreement was computed: "enumerate" or "polynomial", or
+"coincidences" over whole sets) and \code{replicates} (the number of
 bootstrap replicates, 0 without a bootstrap).
 }
 \description{

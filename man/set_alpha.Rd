@@ -21,7 +21,8 @@ set_alpha(
   conf_level = 0.95,
   thresholds = c(0.667, 0.8),
   seed = NULL,
-  progress = NULL
+  progress = NULL,
+  distance = c("set", "masi", "jaccard", "exact")
 )
 }
 \arguments{
@@ -87,6 +88,11 @@ makes it reproducible under the session's kind of generator.}
 and a progress bar over the bootstrap replicates. \code{NULL} (default) shows
 each only in interactive sessions and only when it is expected to take
 more than about two seconds; \code{TRUE} or \code{FALSE} force it.}
+
+\item{distance}{"set" (default), the set-valued coefficient, or "masi",
+"jaccard" or "exact", the classical alpha with each whole set as one
+label and this distance between sets; a unique beginning of one is
+enough. See Whole sets.}
 }
 \value{
 An object of class "set_alpha", a list with
@@ -94,9 +100,11 @@ An object of class "set_alpha", a list with
 disagreement is 0;}
 \item{observed, expected}{the observed and expected disagreement;}
 \item{thresholds}{the thresholds, sorted;}
-\item{metric, method, threads}{the metric, the method actually used for
-the expected disagreement ("enumerate" or "polynomial") and the number
-of threads asked for (\code{NULL}: by the size of the work);}
+\item{metric, distance, method, threads}{the metric, the distance, the
+method actually used for the expected disagreement ("enumerate" or
+"polynomial"; "coincidences" for a whole-set distance, from the margins
+of the coincidence matrix) and the number of threads asked for (\code{NULL}:
+by the size of the work);}
 \item{units, pairable_units, coders, pairable_sets, categories}{the numbers of
 units, of units coded by two or more coders, of coders, of sets of
 pairable units and of categories;}
@@ -119,7 +127,9 @@ disagreements were computed);}
 \item{unit_disagreement}{the disagreement of each pairable unit, named by
 unit (see \code{\link[=unit_disagreement]{unit_disagreement()}});}
 \item{study}{the coding data as parsed, from which the diagnostics
-recompute.}
+recompute;}
+\item{distinct_sets}{with a whole-set distance only: the number of
+distinct pairable sets, the labels of the classical alpha.}
 Use \code{\link[=summary]{summary()}} for a fuller report. With \code{by}, a "set_alpha_by" object
 that holds the fit of each group; see Groups.
 }
@@ -222,6 +232,55 @@ with the sizes and category frequencies of the data. Both use the value
 frequencies over the sets of pairable units.
 }
 
+\section{Whole sets}{
+
+\code{distance} chooses between two models. The default, "set", is the
+set-valued coefficient described above: it compares the categories inside
+the sets, so that \{a, b\} against \{a\} is a partial disagreement under
+any metric, and its chance model draws random sets category by category,
+with the data's set sizes and category frequencies.
+
+"masi", "jaccard" and "exact" compute the classical (single-valued) alpha
+instead, with every distinct set as one label: \{a, b\} and \{a\} are two
+labels, as "x" and "y" would be. Partial credit comes only from the
+distance between the two labels' sets; with \code{s} categories shared and \code{u}
+in either set, it is
+\describe{
+\item{masi}{\code{1 - m * s / u}, with \code{m} = 1 for equal sets, 2/3 when one
+holds the other, 1/3 when they only overlap and 0 when they are
+disjoint;}
+\item{jaccard}{\code{1 - s / u};}
+\item{exact}{0 for equal sets and 1 otherwise, the classical nominal alpha
+of the sets as labels.}
+}
+Two empty sets are equal (distance 0); an empty set and a non-empty one
+are disjoint (distance 1 under all three). The observed disagreement comes
+from the classical coincidence matrix of the distinct sets, whose units'
+ordered pairs of sets weigh \code{1 / (m - 1)} (\code{m} coders), and the expected
+disagreement from its margins: the chance model draws whole sets as they
+occur in the data, not categories. These distances need the nominal
+metric; \code{method} and \code{threads} have nothing to choose for them.
+
+The two models give different numbers for the same data, as they measure
+different things: the whole-set alpha asks whether coders give the same
+\emph{combination} of categories, rated against how often each combination
+occurs, while the set-valued alpha asks how many of the categories they
+share, rated against how often each category occurs. Where sets are
+mostly single categories, they are close (with one category in every set
+all of them equal the classical nominal alpha). Otherwise the distances
+differ (\{a, b\} is at 1/3 from \{a\} and at 1/2 from \{b, c\} under the
+set-valued nominal distance, at 2/3 and 8/9 under MASI, at 1/2 and 2/3
+under Jaccard, at 1 under exact match), and so do the chance models: with
+many distinct combinations, each rare, the whole-set expected
+disagreement nears 1. Use the set-valued coefficient for the reliability
+of set-valued codings, with any metric, and the whole-set distances to
+compare with studies that report a MASI or Jaccard alpha, or where a
+combination is a category of its own.
+\code{\link[=category_agreement]{category_agreement()}} and \code{\link[=coincidences]{coincidences()}} look inside the sets and are
+for the set-valued coefficient only; the other reports and diagnostics
+work with every \code{distance} and name it.
+}
+
 \section{Bootstrap}{
 
 With \code{boot = B}, the pairable units are resampled with replacement \code{B}
@@ -251,7 +310,8 @@ the \code{by} columns) as \code{set_alpha()} would fit them alone, with the same
 \code{levels} and \code{empty} may differ between groups: a named vector or list
 (for \code{levels} and \code{empty}, a list) gives the setting of each group by its
 name, and its one unnamed element, if any, that of the groups not named;
-for instance \code{metric = c(tone = "ordinal", "nominal")}. A group's name is
+for instance \code{metric = c(tone = "ordinal", "nominal")}; \code{distance} is one
+for all groups (fit the groups again for another). A group's name is
 its values joined by ":" ("1:late" with two \code{by} columns); when values
 that hold ":" would give two groups one name, every value of every group
 is quoted as R writes a string ("x:y":"z" and "x":"y:z"). The result is a
@@ -291,6 +351,11 @@ sets$ann <- list(c("a", "b"), "c", character(0), "b", "a")
 sets$bob <- list(c("a", "b"), "c", character(0), "c", NA)
 sets$cem <- list("a", c("b", "c"), character(0), "b", "a")
 set_alpha(sets)
+
+# Each whole set as one label, with the MASI distance between sets, beside
+# the set-valued coefficient.
+set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+          distance = "masi")
 
 # How sure is the coefficient? 200 bootstrap replicates.
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",

@@ -49,9 +49,10 @@ or a one-row data frame with one element per \code{by} column, such as
 \code{print()} and \code{plot()} return \code{x} invisibly. \code{x[[i]]}: the
 "set_alpha" fit of the group, \code{NULL} for a group that could not be
 fitted. \code{as.data.frame()}: one row per group with the \code{by} columns,
-\code{metric}, \code{alpha}, \code{conf.low} and \code{conf.high} (the bootstrap interval,
-\code{NA} without one), \code{units}, \code{coders}, \code{pairable.sets} and \code{note} (why a
-group has no alpha, else \code{NA}). \code{tidy()}: the \code{by} columns before the
+\code{metric}, \code{distance} (the \code{distance} of \code{\link[=set_alpha]{set_alpha()}}, one for all
+groups), \code{alpha}, \code{conf.low} and \code{conf.high} (the bootstrap interval, \code{NA}
+without one), \code{units}, \code{coders}, \code{pairable.sets} and \code{note} (why a group
+has no alpha, else \code{NA}). \code{tidy()}: the \code{by} columns before the
 columns of \link[=tidy.set_alpha]{tidy()} of each group's fit. \code{glance()}: the
 \code{by} columns, the columns of \link[=glance.set_alpha]{glance()} and \code{note}.
 }

@@ -4,7 +4,14 @@
 \alias{set_distance}
 \title{Distance between two sets of categories}
 \usage{
-set_distance(S, T, metric = "nominal", levels = NULL, frequencies = NULL)
+set_distance(
+  S,
+  T,
+  metric = "nominal",
+  levels = NULL,
+  frequencies = NULL,
+  distance = c("set", "masi", "jaccard", "exact")
+)
 }
 \arguments{
 \item{S, T}{The two sets: vectors of categories (numbers, strings or
@@ -22,6 +29,10 @@ order of \code{levels} (for instance the \code{frequencies} of a \code{\link[=se
 result). Required for the ordinal metric; for the interval metric it
 decides which numbers span the range (default: all \code{levels}); unused
 otherwise.}
+
+\item{distance}{"set" (default), the distance of the set-valued
+coefficient above, or a distance between whole sets: "masi", "jaccard" or
+"exact"; a unique beginning of one is enough.}
 }
 \value{
 The distance, a number.
@@ -50,11 +61,25 @@ the range of the numbers in use (the \code{levels} whose frequency is above
 \item{ratio}{the squared ratio of the difference to the sum of the two
 numbers.}
 }
+
+With \code{distance} other than "set", the two sets are compared whole, as
+labels of the classical (single-valued) alpha are compared in \code{\link[=set_alpha]{set_alpha()}}
+with the same \code{distance}: with \code{s} categories shared and \code{u} in either set,
+\describe{
+\item{masi}{\code{1 - m * s / u}, where \code{m} is 1 for equal sets, 2/3 when one
+set holds the other, 1/3 when they only overlap and 0 when they are
+disjoint;}
+\item{jaccard}{\code{1 - s / u};}
+\item{exact}{0 for equal sets, 1 otherwise.}
+}
+Two empty sets are equal (0), and an empty set is at 1 from any other.
+These distances need the nominal metric.
 }
 \examples{
 set_distance(c("economy", "health"), c("health", "crime"))
 set_distance(1:2, 2:3, "interval", levels = c(1, 2, 3))
 set_distance(integer(), 3, "ratio")
+set_distance(c("economy", "health"), "health", distance = "masi")
 set_distance("low", "high", "ordinal",
              frequencies = c(low = 2, mid = 4, high = 6))
 }

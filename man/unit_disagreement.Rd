@@ -25,8 +25,10 @@ the units whose codings need a second look.
 }
 \details{
 A unit's disagreement is the mean set distance (\code{\link[=set_distance]{set_distance()}}) over all
-pairs of its coders' sets. The observed disagreement of \code{fit} is the mean of
-the units' disagreements weighted by their numbers of coders (sets).
+pairs of its coders' sets, under the fit's \code{distance} (the set-valued
+distance, or the whole-set MASI, Jaccard or exact-match distance; see
+\code{\link[=set_alpha]{set_alpha()}}). The observed disagreement of \code{fit} is the mean of the
+units' disagreements weighted by their numbers of coders (sets).
 }
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")

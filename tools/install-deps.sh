@@ -5,7 +5,8 @@
 # report, and for the agreement app and its browser tests shiny, bslib,
 # readxl, Chromium, and chromote and shinytest2 from the R package repository
 # (curl and httr2 come from the distribution first: curl does not build from
-# source without its headers).
+# source without its headers), and Debian's python3-nltk, whose agreement
+# module the tests compare the whole-set alpha with.
 # Skips each step entirely when everything is present already.
 set -e
 pkgs="Rcpp Matrix generics utf8 bit64 testthat roxygen2 pkgbuild knitr rmarkdown shiny bslib readxl curl httr2"
@@ -13,6 +14,7 @@ missing=$(Rscript -e 'p <- commandArgs(TRUE); cat(p[!vapply(p, requireNamespace,
 tools=""
 command -v pandoc >/dev/null 2>&1 || tools="pandoc"
 command -v chromium >/dev/null 2>&1 || tools="$tools chromium"
+/usr/bin/python3 -c 'import nltk' >/dev/null 2>&1 || tools="$tools python3-nltk"
 if [ -n "$missing" ] || [ -n "$tools" ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
     debs=$(for p in $missing; do printf 'r-cran-%s ' "$(echo "$p" | tr '[:upper:]' '[:lower:]')"; done)
@@ -25,7 +27,7 @@ if [ -n "$missing" ] || [ -n "$tools" ]; then
       Rscript -e 'install.packages(commandArgs(TRUE))' $missing
     fi
     if [ -n "$tools" ]; then
-      echo "Missing:$tools; install pandoc to build the vignette and Chromium for the browser tests" >&2
+      echo "Missing:$tools; install pandoc to build the vignette, Chromium for the browser tests and python3-nltk for the comparison with NLTK" >&2
     fi
   fi
 fi

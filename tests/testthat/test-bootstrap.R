@@ -12,7 +12,7 @@ replicate_of <- function(cells, metric, draw, levels = NULL, cell_terms = TRUE) 
                              reweighted = cell_terms)
   multiplicity <- matrix(tabulate(draw, length(measured$sets$units)))
   chunk_alphas(multiplicity, unit_terms(measured), measured,
-               study_expected(metric, measured$values, "polynomial"))
+               study_expected(measured, "polynomial"))
 }
 
 test_that("a replicate is the coefficient of the units it draws", {

@@ -39,7 +39,7 @@ test_that("each group's fit is set_alpha() on the group's rows", {
   tidied <- tidy(fits)
   expect_identical(tidied[3, -1], `row.names<-`(tidy(fits[["topic"]]), 3L))
   expect_identical(tidied$metric, table$metric)
-  expect_true(all(is.na(tidied[1, -(1:2)])))
+  expect_true(all(is.na(tidied[1, -(1:3)])))
   glanced <- glance(fits)
   expect_identical(glanced[2, names(glance(fits[["tone"]]))],
                    `row.names<-`(glance(fits[["tone"]]), 2L))

@@ -24,7 +24,7 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
     tidied <- tidy(fit)
     defined <- bootstrap$replicates[!is.na(bootstrap$replicates)]
     expect_identical(tidied, data.frame(
-      metric = fit$metric, estimate = fit$alpha,
+      metric = fit$metric, distance = "set", estimate = fit$alpha,
       std.error = if (is.null(bootstrap)) NA_real_ else stats::sd(defined),
       conf.low = if (is.null(bootstrap)) NA_real_ else bootstrap$interval[1],
       conf.high = if (is.null(bootstrap)) NA_real_ else bootstrap$interval[2],
@@ -44,7 +44,8 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
     expect_identical(glance(fit), data.frame(
       alpha = fit$alpha, observed = fit$observed, expected = fit$expected, units = fit$units,
       pairable.units = fit$pairable_units, coders = fit$coders,
-      pairable.sets = fit$pairable_sets, categories = fit$categories, method = fit$method,
+      pairable.sets = fit$pairable_sets, categories = fit$categories, distance = "set",
+      method = fit$method,
       replicates = length(bootstrap$replicates), stringsAsFactors = FALSE), info = name)
 
     replicates <- as.data.frame(fit)
@@ -52,7 +53,8 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
       expect_identical(replicates, tidied, info = name)
     } else {
       expect_identical(replicates, data.frame(replicate = seq_along(bootstrap$replicates),
-                                              alpha = bootstrap$replicates), info = name)
+                                              alpha = bootstrap$replicates, distance = "set",
+                                              stringsAsFactors = FALSE), info = name)
     }
   }
   # The classic example has 12 units, one of them coded once.

@@ -17,8 +17,8 @@ test_that("the shares, print, tidy and the plot follow `thresholds`", {
   expect_identical(unlist(tidied[c("below.0.5", "below.0.9")], use.names = FALSE),
                    unname(fit$bootstrap$below))
   expect_identical(names(tidy(quiet_alpha(textbook_ratings, thresholds = 0.7))),
-                   c("metric", "estimate", "std.error", "conf.low", "conf.high", "conf.level",
-                     "below.0.7"))
+                   c("metric", "distance", "estimate", "std.error", "conf.low", "conf.high",
+                     "conf.level", "below.0.7"))
   file <- tempfile(fileext = ".pdf")
   grDevices::pdf(file)
   expect_identical(plot(fit), fit)
