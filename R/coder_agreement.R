@@ -62,7 +62,7 @@ coder_agreement <- function(fit, pairs = FALSE, min_units = 1) {
     return(stack_groups(fit, coder_agreement, pairs = pairs, min_units = min_units))
   }
   check_fit(fit)
-  measured <- measured_study(fit$study, fit$metric, reweighted = TRUE)
+  measured <- measured_study(fit$study, fit$metric, reweighted = TRUE, every_pair = TRUE)
   if (!pairs) return(coder_alone_agreement(fit, measured))
   table <- coder_pair_agreement(fit, measured)
   estimates <- intersect(c("alpha", "conf.low", "conf.high"), names(table))
@@ -111,6 +111,13 @@ coder_removal_changes <- function(measured, coders) {
   sets <- measured$sets
   pairs <- measured$pairs
   m <- sets$sets_per_unit
+  # Some six numbers for every pair and every set beside every set of its
+  # unit: the cube of the coders of a unit.
+  check_cells(6 * (sum(as.double(m[pairs$unit])) + sum(as.double(m)^2)),
+              sprintf(paste("The study without each coder, which weighs every pair of sets",
+                            "anew for every coder of its unit (up to %s coders in a unit)"),
+                      format_count(max(m))),
+              "Call coder_agreement() on a fit of fewer coders per unit")
   first_of_unit <- cumsum(m) - m + 1L
   # Every pair beside every set of its unit, whose coder is the one removed.
   pair_m <- m[pairs$unit]
@@ -163,6 +170,14 @@ coder_pair_agreement <- function(fit, measured) {
 coder_pair_studies <- function(measured, coders) {
   sets <- measured$sets
   pairs <- measured$pairs
+  # A row of the table for every two coders, and the sums of each study of two
+  # coders that share a unit: its counts of every value and every set size.
+  coder_pairs <- coders * (coders - 1) / 2
+  studies <- min(coder_pairs, length(pairs$first))
+  per_study <- length(measured$values) + length(measured$counts$size_counts) + 4
+  check_cells(4 * coder_pairs + studies * per_study,
+              sprintf("The studies of every two of %s coders alone", format_count(coders)),
+              "Call coder_agreement(fit) without `pairs`, or on a fit of fewer coders")
   coder1 <- rep.int(seq_len(coders), coders - seq_len(coders))
   coder2 <- sequence(coders - seq_len(coders), from = seq_len(coders) + 1L)
   low <- pmin(sets$coder[pairs$first], sets$coder[pairs$second])
