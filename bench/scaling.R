@@ -54,13 +54,19 @@ fit_with <- function(metric, ...) {
 cases <- list(
   interval_4000 = list(continuous(4000), "interval"),
   interval_22000 = list(continuous(22000), "interval", skip = "enumerate"),
+  # Continuous ratings of three coders, sets of one value and of one or two:
+  # the time should grow in proportion to the distinct values.
   continuous_20k = list(continuous_sets(2e4), "interval", only = "auto"),
   continuous_44k = list(continuous_sets(4.4e4), "interval", only = "auto"),
   continuous_60k = list(continuous_sets(6e4), "interval", only = "auto"),
   continuous_100k = list(continuous_sets(1e5), "interval", only = "auto"),
-  continuous_100k_boot = list(continuous_sets(1e5), "interval", only = "auto", boot = 20),
+  continuous_120k = list(continuous_sets(1.2e5), "interval", only = "auto"),
+  continuous_pairs_20k = list(continuous_sets(2e4, 0.1), "interval", only = "auto"),
   continuous_pairs_44k = list(continuous_sets(4.4e4, 0.1), "interval", only = "auto"),
   continuous_pairs_60k = list(continuous_sets(6e4, 0.1), "interval", only = "auto"),
+  continuous_pairs_100k = list(continuous_sets(1e5, 0.1), "interval", only = "auto"),
+  continuous_pairs_100k_boot = list(continuous_sets(1e5, 0.1), "interval", only = "auto",
+                                    boot = 20),
   ordinal_500 = list(ordered_ratings(500), "ordinal"),
   ordinal_500_boot = list(ordered_ratings(500), "ordinal", only = "auto", boot = 100),
   nominal_sets_200 = list(big_sets(400, 5, 200, 1000), "nominal", only = "auto"),
