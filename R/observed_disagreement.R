@@ -85,23 +85,30 @@ set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
 # values (itself when no set before it does). Sets are told apart position by
 # position: a class starts as the unit and the size, and each round splits
 # the classes by the next value of their sets (values are sorted within a
-# set), over the sets that still have one, so the work is that of one look
-# at every value.
+# set). Only the sets that still share their class with another and have a
+# value at that position take part in a round, so the work is at most that of
+# one look at every value, and much less where sets differ early.
 first_equal_set <- function(sets) {
+  n <- length(sets$size)
   longest <- max(0L, sets$size)
   class <- renumbered((sets$unit - 1) * (longest + 1) + sets$size)
+  # A set alone in its class is equal to no other: it leaves the rounds with
+  # a class of its own.
+  open <- seq_len(n)
+  alone <- function(open, class) open[tabulate(class)[class] == 1L]
   for (position in seq_len(longest)) {
-    longer <- which(sets$size >= position)
-    value <- sets$element[sets$start[longer] + position - 1L]
-    # The classes of the longer sets are renumbered past those of the first
-    # round, so that no set that ended then shares one with them; sets that
-    # ended in other rounds differ in size.
-    class[longer] <- length(class) +
-      renumbered(class[longer] * (max(0L, sets$element) + 1) + value)
+    done <- alone(open, class[open])
+    class[done] <- -done
+    open <- open[class[open] > 0L & sets$size[open] >= position]
+    if (!length(open)) break
+    value <- sets$element[sets$start[open] + position - 1L]
+    # The classes of the sets still open are renumbered past those of the
+    # first round; sets that were done in other rounds differ in size.
+    class[open] <- renumbered(class[open] * (max(0L, sets$element) + 1) + value)
+    class[open] <- n + class[open]
   }
-  class <- renumbered(class * (longest + 1) + sets$size)
-  firsts <- !duplicated(class)
-  which(firsts)[match(class, class[firsts])]
+  equal <- class * (longest + 1) + sets$size
+  match(equal, equal)
 }
 
 # Each number replaced by the rank of its first appearance among the

@@ -48,6 +48,17 @@ test_that("which sets are equal is told by their values, unit by unit", {
                sets_per_unit = c(4L, 4L))
   sets$start <- cumsum(sets$size) - sets$size + 1L
   expect_identical(first_equal_set(sets), c(1L, 2L, 1L, 4L, 5L, 5L, 7L, 8L))
+  # Random sets of up to four of five values, 30 to a unit: the first set of
+  # each unit that reads the same.
+  set.seed(5)
+  size <- sample(0:4, 600, replace = TRUE)
+  random_sets <- list(unit = rep(1:20, each = 30), size = size,
+                      element = unlist(lapply(size, function(s) sort(sample(5, s)))))
+  random_sets$start <- cumsum(size) - size + 1L
+  text <- paste(random_sets$unit, vapply(seq_along(size), function(set) {
+    paste(random_sets$element[random_sets$start[set] + seq_len(size[set]) - 1L], collapse = ",")
+  }, ""))
+  expect_identical(first_equal_set(random_sets), match(text, text))
   pairs <- set_pairs(sets)
   expect_identical(pairs$first, c(1L, 1L, 2L, 5L, 5L, 7L))
   expect_identical(pairs$second, c(2L, 4L, 4L, 7L, 8L, 8L))
