@@ -112,6 +112,13 @@ coder_removal_changes <- function(measured, coders) {
   sets <- measured$sets
   pairs <- measured$pairs
   m <- sets$sets_per_unit
+  # Some six numbers for every pair and every set beside every set of its
+  # unit: the cube of the coders of a unit.
+  check_cells(6 * (sum(as.double(m[pairs$unit])) + sum(as.double(m)^2)),
+              sprintf(paste("The study without each coder, which weighs every pair of sets",
+                            "anew for every coder of its unit (up to %s coders in a unit)"),
+                      format_count(max(m))),
+              "Call coder_agreement() on a fit of fewer coders per unit")
   first_of_unit <- cumsum(m) - m + 1L
   # Every pair beside every set of its unit, whose coder is the one removed.
   pair_m <- m[pairs$unit]
@@ -164,6 +171,14 @@ coder_pair_agreement <- function(fit, measured) {
 coder_pair_studies <- function(measured, coders) {
   sets <- measured$sets
   pairs <- measured$pairs
+  # A row of the table for every two coders, and the sums of each study of two
+  # coders that share a unit: its counts of every value and every set size.
+  coder_pairs <- coders * (coders - 1) / 2
+  studies <- min(coder_pairs, length(pairs$first))
+  per_study <- length(measured$values) + length(measured$counts$size_counts) + 4
+  check_cells(4 * coder_pairs + studies * per_study,
+              sprintf("The studies of every two of %s coders alone", format_count(coders)),
+              "Call coder_agreement(fit) without `pairs`, or on a fit of fewer coders")
   coder1 <- rep.int(seq_len(coders), coders - seq_len(coders))
   coder2 <- sequence(coders - seq_len(coders), from = seq_len(coders) + 1L)
   low <- pmin(sets$coder[pairs$first], sets$coder[pairs$second])
@@ -184,10 +199,11 @@ coder_pair_studies <- function(measured, coders) {
 
 # The measured study of `fit`, with what the studies that reweigh it read: of
 # its whole sets for a fit with a whole-set distance, else of the categories
-# inside its sets.
+# inside its sets; with every pair of sets, as the studies without a coder
+# tell the coders apart.
 fit_measured <- function(fit) {
-  if (is_whole_set_fit(fit)) return(whole_set_study(fit$study, fit$distance))
-  measured_study(fit$study, fit$metric, reweighted = TRUE)
+  if (is_whole_set_fit(fit)) return(whole_set_study(fit$study, fit$distance, every_pair = TRUE))
+  measured_study(fit$study, fit$metric, reweighted = TRUE, every_pair = TRUE)
 }
 
 # The expected disagreements of count vectors (see sums_alphas()) over the

@@ -33,20 +33,24 @@ enumeration_seconds <- function(n_values, c_sizes, k_sizes, metric) {
 
 # Estimated seconds of the polynomial method for `replicates` count vectors
 # over `values` values in use: the R calls and coefficient updates of a
-# product tree or of the sweeps (see tree_fits() and batch_work()).
+# product tree or of the sweeps (see tree_fits() and batch_work()), the calls
+# once for each chunk of replicates (see sweep_layout()).
 polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1) {
   sizes <- pmax(c_sizes, k_sizes)
   size_max <- max(0L, sizes[sizes <= values])
   if (size_max == 0L || values == 0) return(polynomial_rate$fixed)
   grid <- coefficient_grid(size_max)
   kind <- sweep_kind(metric)
-  if (kind == "positions" && tree_cheaper(values, grid)) {
+  per_chunk <- min(replicates, sweep_layout(values, grid, kind)$replicates)
+  chunks <- ceiling(replicates / per_chunk)
+  if (kind == "positions" && tree_in_range(values, size_max) &&
+      tree_cheaper(values, grid, per_chunk)) {
     # Every product of a level multiplies each cell by the cells it reaches.
-    calls <- tree_calls(values, grid)
+    calls <- chunks * tree_calls(values, grid, per_chunk)
     updates <- replicates * values * polynomial_rate$tree_updates *
       length(unlist(tree_plan(grid)$source))
   } else {
-    calls <- switch(kind, nominal = 2 * sweep_calls(values), sweep_calls(values))
+    calls <- chunks * switch(kind, nominal = 2 * sweep_calls(values), sweep_calls(values))
     updates <- batch_work(values, grid, replicates, kind)$cells * 4
     # Coefficients beyond 2^256 are rescaled cell by cell at most steps, which
     # costs some ten more grid-wide operations per step.
@@ -66,9 +70,14 @@ polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1)
 # The R calls of a sweep over `values` values, about.
 sweep_calls <- function(values) 50 * values
 
-# The R calls of a product tree over `values` values (see tree_fits()).
-tree_calls <- function(values, grid) {
-  20 * 4 * grid$side^2 * ceiling(log2(max(2, values)))
+# The R calls of a product tree over `values` values for `replicates`
+# replicates at once (see position_tree()): some per grid cell and level, for
+# the levels of every block of values and of the rounds that join the blocks.
+tree_calls <- function(values, grid, replicates = 1) {
+  block <- tree_block_nodes(replicates, grid$side^2)
+  blocks <- ceiling(values / block)
+  levels <- blocks * ceiling(log2(max(2, min(values, block)))) + ceiling(log2(blocks))
+  20 * 4 * grid$side^2 * levels
 }
 
 # The estimated seconds of both methods, named.

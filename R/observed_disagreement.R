@@ -40,15 +40,98 @@ pairable_sets <- function(study) {
        sets_per_unit = sets_per_unit[pairable_unit])
 }
 
-# The unordered pairs of sets of each unit: indices `first` < `second` into
-# the pairable sets, which are sorted by unit.
-set_pairs <- function(sets) {
-  n_sets <- length(sets$unit)
-  m <- sets$sets_per_unit[sets$unit]
-  first_of_unit <- (cumsum(sets$sets_per_unit) - sets$sets_per_unit + 1L)[sets$unit]
-  later <- m - (seq_len(n_sets) - first_of_unit) - 1L
-  first <- rep.int(seq_len(n_sets), later)
-  list(first = first, second = first + sequence(later), unit = sets$unit[first])
+# The unordered pairs of sets of each unit that alpha compares: indices
+# `first` < `second` into the pairable sets (which are sorted by unit), the
+# `unit` of each pair and its `multiplicity`, the number of pairs of sets it
+# stands for. Two sets that hold the same values are at distance 0 whatever
+# the metric, so by default the pairs join the different sets of a unit,
+# each standing for its copies (the first of them): a pair of sets held by n
+# and n' coders stands for n n' pairs, and pairs of equal sets are left out.
+# The work then grows with the square of the different sets of a unit, not of
+# its coders. With `every_pair`, every two sets make a pair of multiplicity 1
+# (the coder diagnostics, which tell the coders apart); with `equal_pairs`,
+# each different set held more than once is also paired with itself, for its
+# n (n - 1) / 2 pairs of equal sets (the coincidences, which count them). The
+# size of the pairs is checked before they are built (check_cells()).
+set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
+  if (every_pair) {
+    chosen <- seq_along(sets$unit)
+    copies <- rep.int(1, length(chosen))
+  } else {
+    same <- first_equal_set(sets)
+    chosen <- which(same == seq_along(same))
+    copies <- as.double(tabulate(same, length(same))[chosen])
+  }
+  unit <- sets$unit[chosen]
+  per_unit <- tabulate(unit, length(sets$sets_per_unit))
+  later <- per_unit[unit] - (seq_along(chosen) - (cumsum(per_unit) - per_unit)[unit])
+  paired_self <- if (equal_pairs) copies > 1 else logical(length(chosen))
+  check_pair_cells(sets, chosen, later + paired_self, per_unit[unit] - 1L + 2L * paired_self,
+                   per_unit, every_pair)
+  first <- rep.int(seq_along(chosen), later)
+  second <- first + sequence(later)
+  multiplicity <- copies[first] * copies[second]
+  if (any(paired_self)) {
+    self <- which(paired_self)
+    first <- c(first, self)
+    second <- c(second, self)
+    multiplicity <- c(multiplicity, copies[self] * (copies[self] - 1) / 2)
+  }
+  list(first = chosen[first], second = chosen[second], unit = unit[first],
+       multiplicity = multiplicity)
+}
+
+# For every pairable set, the first set of its unit that holds the same
+# values (itself when no set before it does). Sets are told apart position by
+# position: a class starts as the unit and the size, and each round splits
+# the classes by the next value of their sets (values are sorted within a
+# set). Only the sets that still share their class with another and have a
+# value at that position take part in a round, so the work is at most that of
+# one look at every value, and much less where sets differ early.
+first_equal_set <- function(sets) {
+  n <- length(sets$size)
+  longest <- max(0L, sets$size)
+  class <- renumbered((sets$unit - 1) * (longest + 1) + sets$size)
+  # A set alone in its class is equal to no other: it leaves the rounds with
+  # a class of its own.
+  open <- seq_len(n)
+  alone <- function(open, class) open[tabulate(class)[class] == 1L]
+  for (position in seq_len(longest)) {
+    done <- alone(open, class[open])
+    class[done] <- -done
+    open <- open[class[open] > 0L & sets$size[open] >= position]
+    if (!length(open)) break
+    value <- sets$element[sets$start[open] + position - 1L]
+    # The classes of the sets still open are renumbered past those of the
+    # first round; sets that were done in other rounds differ in size.
+    class[open] <- renumbered(class[open] * (max(0L, sets$element) + 1) + value)
+    class[open] <- n + class[open]
+  }
+  equal <- class * (longest + 1) + sets$size
+  match(equal, equal)
+}
+
+# Each number replaced by the rank of its first appearance among the
+# distinct numbers: 1, 2, ... in order of appearance.
+renumbered <- function(x) {
+  match(x, unique(x))
+}
+
+# Checks, before the pairs of sets are built, that they fit the limit of
+# check_cells(): some ten numbers per pair and eight per value that a pair
+# compares. `later` is the number of pairs that each set of `chosen` starts,
+# `partners` the number of pairs it is in, and `per_unit` the number of sets
+# chosen in each unit.
+check_pair_cells <- function(sets, chosen, later, partners, per_unit, every_pair) {
+  pairs <- sum(as.double(later))
+  cells <- 10 * pairs + 8 * sum(as.double(partners) * sets$size[chosen])
+  if (cells <= max_cells()) return(invisible())
+  sets_in_unit <- if (every_pair) "coders' sets" else "different sets"
+  check_cells(cells,
+              sprintf("Comparing every two %s of a unit (%s pairs; up to %s %s in one unit)",
+                      sets_in_unit, format_count(pairs), format_count(max(per_unit)),
+                      sets_in_unit),
+              "Fit fewer coders per unit, for instance groups of coders apart with `by`")
 }
 
 # The values of each pair of sets that the other set of the pair lacks: for
@@ -249,9 +332,11 @@ cell_terms <- function(sets, pairs, n_values) {
 }
 
 # The weight of each pair of sets in the observed disagreement: 2 / (m_u - 1),
-# as each unordered pair of a unit with m_u sets stands for two ordered pairs.
+# as each unordered pair of a unit with m_u sets stands for two ordered pairs,
+# times the pairs of sets it stands for (see set_pairs()).
 pair_weights <- function(measured) {
-  2 / (measured$sets$sets_per_unit[measured$pairs$unit] - 1)
+  pairs <- measured$pairs
+  2 * pairs$multiplicity / (measured$sets$sets_per_unit[pairs$unit] - 1)
 }
 
 # Each pairable unit's disagreement: the mean distance over the pairs of its
@@ -259,7 +344,7 @@ pair_weights <- function(measured) {
 # of sets of each unit.
 unit_mean_distances <- function(distances, pairs, sets) {
   m <- sets$sets_per_unit
-  group_sums(distances, pairs$unit, length(m)) / (m * (m - 1) / 2)
+  group_sums(distances * pairs$multiplicity, pairs$unit, length(m)) / (m * (m - 1) / 2)
 }
 
 # Everything that the observed disagreement of a study, and of any study that
@@ -269,14 +354,16 @@ unit_mean_distances <- function(distances, pairs, sets) {
 # sets (reliability_counts()), the parts of every pair's distance
 # (distance_parts()) and the distances themselves. With `reweighted`, the
 # ordinal metric also gets the cell terms (cell_terms()) that studies with
-# other frequencies read, where they are few (see cell_terms_fit()).
-measured_study <- function(study, metric, reweighted = FALSE) {
+# other frequencies read, where they are few (see cell_terms_fit()). The
+# pairs join the different sets of each unit, or with `every_pair` every two
+# sets, for the diagnostics that tell the coders apart (see set_pairs()).
+measured_study <- function(study, metric, reweighted = FALSE, every_pair = FALSE) {
   sets <- pairable_sets(study)
   active <- active_values(tabulate(sets$element, length(study$values)))
   position <- integer(length(study$values))
   position[active] <- seq_along(active)
   sets$element <- position[sets$element]
-  pairs <- set_pairs(sets)
+  pairs <- set_pairs(sets, every_pair)
   values <- study$values[active]
   counts <- reliability_counts(sets, length(active))
   parts <- distance_parts(sets, pairs, metric, values, counts$frequencies)

@@ -20,25 +20,57 @@
 # P and T of every replicate (one row each, in the padded layout of `grid`,
 # every exponent 0) from the factors one_set and both_sets and the positions
 # (|p| <= 1), one row per replicate and one column per value. `tick` is called
-# once per value, as by a sweep.
+# once per value, as by a sweep. The values are taken in blocks whose leaves
+# fit in a bounded memory (tree_block_nodes()), each block multiplied out to
+# one node per replicate; those nodes are the leaves of the next round, until
+# one is left. So memory stays bounded and time grows in proportion to the
+# values, however many there are.
 position_tree <- function(one_set, both_sets, positions, grid, tick) {
   replicates <- nrow(one_set)
   plan <- tree_plan(grid)
+  block_nodes <- tree_block_nodes(replicates, plan$cells)
+  in_blocks <- function(n) split(seq_len(n), ceiling(seq_len(n) / block_nodes))
+  roots <- lapply(in_blocks(ncol(one_set)), function(values) {
+    leaves <- tree_leaves(one_set[, values, drop = FALSE], both_sets[, values, drop = FALSE],
+                          positions[, values, drop = FALSE], plan)
+    root <- tree_root(leaves, replicates, length(values), plan)
+    for (value in values) tick()
+    root
+  })
+  while (length(roots) > 1L) {
+    roots <- lapply(in_blocks(length(roots)), function(group) {
+      tree_root(tree_stacked(roots[group]), replicates, length(group), plan)
+    })
+  }
+  node <- roots[[1L]]
+  padded <- function(coefficients) {
+    out <- matrix(0, replicates, grid$cells)
+    out[, grid$kept] <- coefficients
+    out
+  }
+  list(weight = padded(node$plain), pairs = padded(node$pairs),
+       exponent = matrix(0, replicates, grid$cells))
+}
+
+# The leaves of a tree: row r + B (v - 1) holds value v of replicate r (of B).
+tree_leaves <- function(one_set, both_sets, positions, plan) {
   cell <- function(i, j) 1L + i + plan$side * j
-  rows <- length(one_set)
-  # Leaves: row r + B (v - 1) holds value v of replicate r.
   one <- c(one_set)
   both <- c(both_sets)
   p <- c(positions)
-  empty <- matrix(0, rows, plan$cells)
+  empty <- matrix(0, length(one), plan$cells)
   plain <- in_c <- in_k <- empty
   plain[, 1L] <- 1
   plain[, cell(1L, 0L)] <- plain[, cell(0L, 1L)] <- one
   in_c[, cell(1L, 0L)] <- in_k[, cell(0L, 1L)] <- one
   plain[, cell(1L, 1L)] <- in_c[, cell(1L, 1L)] <- both
-  node <- list(plain = plain, in_c = list(in_c, p * in_c, p * p * in_c),
-               in_k = list(in_k, p * in_k, p * p * in_k), pairs = empty)
-  nodes <- ncol(one_set)
+  list(plain = plain, in_c = list(in_c, p * in_c, p * p * in_c),
+       in_k = list(in_k, p * in_k, p * p * in_k), pairs = empty)
+}
+
+# The product of `nodes` nodes per replicate (row r + B (v - 1) holding node
+# v of replicate r), level by level: one node per replicate.
+tree_root <- function(node, replicates, nodes, plan) {
   while (nodes > 1L) {
     if (nodes %% 2L == 1L) {
       node <- tree_padded(node, replicates)
@@ -52,15 +84,28 @@ position_tree <- function(one_set, both_sets, positions, grid, tick) {
     node <- tree_product(left, right, plan)
     nodes <- nodes / 2L
   }
-  for (value in seq_len(ncol(one_set))) tick()
-  padded <- function(coefficients) {
-    out <- matrix(0, replicates, grid$cells)
-    out[, grid$kept] <- coefficients
-    out
-  }
-  list(weight = padded(node$plain), pairs = padded(node$pairs),
-       exponent = matrix(0, replicates, grid$cells))
+  node
 }
+
+# Nodes of one row per replicate, one after the other, as the rows of one
+# node (see tree_root()).
+tree_stacked <- function(nodes) {
+  parts <- function(pick) do.call(rbind, lapply(nodes, pick))
+  list(plain = parts(function(node) node$plain),
+       in_c = lapply(1:3, function(j) parts(function(node) node$in_c[[j]])),
+       in_k = lapply(1:3, function(j) parts(function(node) node$in_k[[j]])),
+       pairs = parts(function(node) node$pairs))
+}
+
+# How many nodes per replicate a tree takes at once: as many as keep the
+# matrices of its leaves within about 2^22 numbers (ten rows of `cells`
+# numbers per node and replicate, with what a product holds beside them), at
+# least two.
+tree_block_nodes <- function(replicates, cells) {
+  max(2L, floor(tree_budget / (10 * cells * replicates)))
+}
+
+tree_budget <- 2^22
 
 # The product of two nodes (see the top of this file).
 tree_product <- function(left, right, plan) {
@@ -124,24 +169,28 @@ tree_plan <- function(grid) {
 }
 
 # Whether the tree suits the replicates: every coefficient stays within the
-# range of doubles (a coefficient of x^c y^k sums at most choose(n, c)
-# choose(n, k) products of c + k factors no larger than 1, times 4 for the
-# positions, and every factor that is not 0 is large enough that products of
-# up to 2 size_max + 1 of them stay normal), its matrices stay within about
-# 2^22 numbers, and it takes fewer R calls than a sweep (see
-# method_cost.R).
+# range of doubles (tree_in_range(), and every factor that is not 0 is large
+# enough that products of up to 2 size_max + 1 of them stay normal) and it
+# takes fewer R calls than a sweep (see method_cost.R).
 tree_fits <- function(one_set, both_sets, grid) {
   size_max <- grid$side - 1L
-  values <- ncol(one_set)
   factors <- abs(c(one_set, both_sets))
   smallest <- min(c(1, factors[factors > 0]))
-  2 * size_max * log2(values + 1) < 900 &&
+  tree_in_range(ncol(one_set), size_max) &&
     log2(smallest) * (2 * size_max + 1) > -900 &&
-    10 * length(one_set) * grid$side^2 <= 2^22 &&
-    tree_cheaper(values, grid)
+    tree_cheaper(ncol(one_set), grid, nrow(one_set))
 }
 
-# Whether the tree takes fewer R calls than the sweep over `values` values.
-tree_cheaper <- function(values, grid) {
-  tree_calls(values, grid) < sweep_calls(values)
+# Whether no coefficient of a tree over `values` values can leave the range
+# of doubles through the number of its terms: a coefficient of x^c y^k sums
+# at most choose(n, c) choose(n, k) products of c + k factors no larger than
+# 1, times 4 for the positions.
+tree_in_range <- function(values, size_max) {
+  2 * size_max * log2(values + 1) < 900
+}
+
+# Whether the tree takes fewer R calls than the sweep over `values` values
+# for `replicates` replicates at once.
+tree_cheaper <- function(values, grid, replicates = 1) {
+  tree_calls(values, grid, replicates) < sweep_calls(values)
 }

@@ -81,7 +81,8 @@ set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = 
   }
   sets <- pairable_sets(list(units = 1L, set_unit = c(1L, 1L), set_coder = 1:2,
                              set_size = c(length(in_s), length(in_t)), value = c(in_s, in_t)))
-  pair_distances(distance_parts(sets, set_pairs(sets), metric, scale$values, frequencies))
+  pair_distances(distance_parts(sets, set_pairs(sets, every_pair = TRUE), metric, scale$values,
+                                frequencies))
 }
 
 # The levels when none are given: the names of `frequencies`; for the

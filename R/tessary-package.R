@@ -23,6 +23,19 @@
 #' The vignette walks through a study from the data to the diagnostics:
 #' `vignette("set-valued-agreement", package = "tessary")`.
 #'
+#' @section Memory limit:
+#' Some requests grow with the square of what they count: alpha compares
+#' every two different sets of a unit (thousands of coders rating on a
+#' continuous scale make millions of pairs), [coincidences()] as an ordinary
+#' matrix is a categories x categories table, and [coder_agreement()] weighs
+#' the pairs of sets anew for every coder, and with `pairs = TRUE` computes a
+#' study for every two coders. Each estimates its size before it allocates
+#' anything and, when it would hold more numbers than the option
+#' `tessary.max_cells` (by default 2^28, about 2 GiB of doubles), stops with
+#' an error of class "tessary_too_large" that says what is too large, its
+#' estimated size and what to do instead. Where the machine has the memory,
+#' raise the limit, for instance `options(tessary.max_cells = 2^31)`.
+#'
 #' @keywords internal
 #' @useDynLib tessary, .registration = TRUE
 #' @importFrom Rcpp sourceCpp

@@ -48,9 +48,11 @@ whole_set_alpha <- function(study, distance, threads, boot, conf_level, threshol
 # as the constant part of its distance; the distinct sets for the expected
 # disagreement (`distinct`, see distinct_set_table()); and the counts of the
 # categories of the pairable sets (`category_counts`), which the fit reports.
-whole_set_study <- function(study, distance) {
+# The pairs join the different sets of a unit, or with `every_pair` every two
+# sets, for the coder diagnostics (see set_pairs()).
+whole_set_study <- function(study, distance, every_pair = FALSE) {
   sets <- pairable_sets(study)
-  pairs <- set_pairs(sets)
+  pairs <- set_pairs(sets, every_pair)
   distances <- whole_set_distance(distance, shared_values(sets, pairs),
                                   sets$size[pairs$first], sets$size[pairs$second])
   label <- set_labels(sets)

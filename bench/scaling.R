@@ -16,6 +16,18 @@ continuous <- function(units) {
                value = round(c(truth, truth + stats::rnorm(units, sd = 0.3)), 6))
   }
 }
+# Three coders rating units on a continuous scale, about `values` distinct
+# values in all; a share `pairs` of the cells hold two values instead of one.
+continuous_sets <- function(values, pairs = 0) {
+  function() {
+    units <- round(values / (3 * (1 + pairs)))
+    cells <- 3 * units
+    size <- 1L + (stats::runif(cells) < pairs)
+    data.frame(unit = rep(rep(seq_len(units), each = 3), size),
+               coder = rep(rep(1:3, units), size),
+               value = round(stats::rnorm(sum(size)), 6))
+  }
+}
 # Two coders, single categories out of `categories` ordered ones.
 ordered_ratings <- function(categories, units = 3000) {
   function() {
@@ -42,6 +54,19 @@ fit_with <- function(metric, ...) {
 cases <- list(
   interval_4000 = list(continuous(4000), "interval"),
   interval_22000 = list(continuous(22000), "interval", skip = "enumerate"),
+  # Continuous ratings of three coders, sets of one value and of one or two:
+  # the time should grow in proportion to the distinct values.
+  continuous_20k = list(continuous_sets(2e4), "interval", only = "auto"),
+  continuous_44k = list(continuous_sets(4.4e4), "interval", only = "auto"),
+  continuous_60k = list(continuous_sets(6e4), "interval", only = "auto"),
+  continuous_100k = list(continuous_sets(1e5), "interval", only = "auto"),
+  continuous_120k = list(continuous_sets(1.2e5), "interval", only = "auto"),
+  continuous_pairs_20k = list(continuous_sets(2e4, 0.1), "interval", only = "auto"),
+  continuous_pairs_44k = list(continuous_sets(4.4e4, 0.1), "interval", only = "auto"),
+  continuous_pairs_60k = list(continuous_sets(6e4, 0.1), "interval", only = "auto"),
+  continuous_pairs_100k = list(continuous_sets(1e5, 0.1), "interval", only = "auto"),
+  continuous_pairs_100k_boot = list(continuous_sets(1e5, 0.1), "interval", only = "auto",
+                                    boot = 20),
   ordinal_500 = list(ordered_ratings(500), "ordinal"),
   ordinal_500_boot = list(ordered_ratings(500), "ordinal", only = "auto", boot = 100),
   nominal_sets_200 = list(big_sets(400, 5, 200, 1000), "nominal", only = "auto"),

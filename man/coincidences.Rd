@@ -4,18 +4,26 @@
 \alias{coincidences}
 \title{Coincidences of categories between coders}
 \usage{
-coincidences(fit)
+coincidences(fit, sparse = FALSE)
 }
 \arguments{
 \item{fit}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}, or a "set_alpha_by"
 object from \code{\link[=set_alpha]{set_alpha()}} with \code{by}, for a list of the groups' matrices (see
 \link{set_alpha_by-methods}).}
+
+\item{sparse}{\code{FALSE} (default) for an ordinary matrix; \code{TRUE} for a sparse
+symmetric matrix of the Matrix package, which holds only the pairs of
+categories that meet: for studies of very many categories, whose dense
+table would not fit in memory.}
 }
 \value{
 A square matrix with a row and a column for every category that
 some pairable set holds, in the order of the levels, and for the empty
 set when there is one. When every pairable set is empty, the table is the
-empty set's alone.
+empty set's alone. A dense table larger than the option
+\code{tessary.max_cells} (by default 2^28 numbers, 2 GiB) is an error of class
+"tessary_too_large" that tells its size; \code{sparse = TRUE} then gives the
+same table.
 }
 \description{
 Tells which categories coders confuse: how often a category in one coder's
@@ -36,6 +44,7 @@ label (\code{distance} other than "set" in \code{\link[=set_alpha]{set_alpha()}}
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
 round(coincidences(fit), 1)
+coincidences(fit, sparse = TRUE)
 }
 \seealso{
 Other diagnostics: 

@@ -8,7 +8,12 @@ test_that("with one category per set the coincidences are the classical ones", {
 test_that("each set spreads one count over its categories", {
   for (seed in 1:3) {
     cells <- random_study_cells(seed, coders = 4)
-    table <- coincidences(quiet_alpha(cells, levels = random_categories))
+    fit <- quiet_alpha(cells, levels = random_categories)
+    table <- coincidences(fit)
+    # The sparse table is the same table.
+    sparse <- coincidences(fit, sparse = TRUE)
+    expect_s4_class(sparse, "symmetricMatrix")
+    expect_equal(as.matrix(sparse), table)
     pairable <- cells[, colSums(!is.na(cells)) >= 2]
     sets <- strsplit(pairable[!is.na(pairable)], ";")
     size <- lengths(sets)

@@ -252,9 +252,36 @@ test_that("the product tree and the position sweep give the same sums", {
   one_set <- matrix(runif(2 * 40), 2)
   both_sets <- one_set * matrix(runif(2 * 40, -0.5, 1), 2)
   positions <- matrix(runif(2 * 40, -1, 1), 2)
-  tree <- position_tree(one_set, both_sets, positions, grid, function() NULL)
   sweep <- position_sweep(one_set, both_sets, positions, grid, function() NULL)
-  expect_identical(sweep$exponent, tree$exponent)
-  expect_equal(tree$weight, sweep$weight, tolerance = 1e-12)
-  expect_equal(tree$pairs, sweep$pairs, tolerance = 1e-12)
+  # Blocks of values of every size, the last one short or not, and rounds
+  # that join the blocks' roots in blocks again.
+  for (block_nodes in c(40L, 2L, 3L, 7L)) {
+    local_mocked_bindings(tree_block_nodes = function(...) block_nodes)
+    tree <- position_tree(one_set, both_sets, positions, grid, function() NULL)
+    expect_identical(sweep$exponent, tree$exponent)
+    expect_equal(tree$weight, sweep$weight, tolerance = 1e-12)
+    expect_equal(tree$pairs, sweep$pairs, tolerance = 1e-12)
+  }
+})
+
+test_that("the product tree takes any number of values, and the estimate follows it", {
+  # Continuous ratings: sets of one or two values, many values, one replicate
+  # or many. The tree keeps its memory bounded by blocks, so no number of
+  # values sends it to the sweep, whose R calls grow with every value.
+  for (size_max in 1:2) {
+    grid <- coefficient_grid(size_max)
+    for (shape in list(c(1, 2e5), c(20, 1e5))) {
+      one_set <- matrix(0.5, shape[1], shape[2])
+      expect_true(tree_fits(one_set, one_set * 0.25, grid))
+    }
+    # Twice the values cost about twice the time, one replicate or twenty.
+    seconds <- function(values, replicates) {
+      polynomial_seconds(values, 0:size_max, 0:size_max, "interval", replicates)
+    }
+    for (replicates in c(1, 20)) {
+      expect_lt(seconds(2e5, replicates) / seconds(1e5, replicates), 2.2)
+      expect_lt(seconds(1e5, replicates) / seconds(5e4, replicates), 2.2)
+    }
+    expect_gt(seconds(1e5, 20) / seconds(1e5, 1), 10)
+  }
 })
