@@ -206,20 +206,19 @@ test_that("bad input is a message in the page, and the next upload works", {
 })
 
 test_that("a bootstrap runs apart: other sessions are served meanwhile, and it can be cancelled", {
-  # Two sessions of one app process, which serves on a free port.
-  port <- httpuv::randomPort()
-  server <- callr::r_bg(function(port) {
+  # Two sessions of one app process, which serves on a free port of its
+  # choice and says which.
+  server <- callr::r_bg(function() {
     options(shiny.testmode = TRUE)
-    shiny::runApp(tessary::agreement_app(), host = "127.0.0.1", port = port,
-                  launch.browser = FALSE)
-  }, args = list(port = port), supervise = TRUE)
+    shiny::runApp(tessary::agreement_app(), host = "127.0.0.1", launch.browser = FALSE)
+  }, supervise = TRUE)
   on.exit(server$kill())
   started <- ""
-  while (server$is_alive() && !grepl("Listening on", started)) {
+  while (server$is_alive() && !grepl("Listening on http", started)) {
     server$poll_io(1000)
-    started <- paste(started, server$read_error())
+    started <- paste0(started, server$read_error())
   }
-  url <- sprintf("http://127.0.0.1:%d", port)
+  url <- regmatches(started, regexpr("http://127\\.0\\.0\\.1:[0-9]+", started))
   open_page <- function() {
     shinytest2::AppDriver$new(url, width = 1280, height = 800, load_timeout = 180000,
                               timeout = 120000)
