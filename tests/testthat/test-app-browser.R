@@ -260,7 +260,13 @@ test_that("a bootstrap runs apart: other sessions are served meanwhile, and it c
   expect_equal(first$get_value(output = "interval"), "No interval yet: run the bootstrap below.")
   expect_equal(first$get_value(output = "alpha_value"),
                shown(set_alpha(slow_read, progress = FALSE)$alpha))
-  first$set_inputs(boot = 20)
+  # Other choices make another study, to which a running bootstrap does not
+  # belong.
+  first$click("run_boot")
+  expect_match(status_shown(first), "Bootstrap running")
+  first$set_inputs(metric = "ordinal")
+  expect_match(status_shown(first), "stopped: the choices changed the study")
+  first$set_inputs(metric = "nominal", boot = 20)
   first$click("run_boot")
   fit <- suppressWarnings(set_alpha(slow_read, boot = 20, seed = 3, progress = FALSE))
   expect_match(interval_shown(first),
