@@ -9,10 +9,23 @@
 #' ([category_agreement()], [coder_agreement()], [unit_disagreement()],
 #' [coincidences()]) and their plots, lets you download the tables as CSV, the
 #' plots as PNG and a self-contained HTML report, and shows the R code that
-#' gives the same numbers. Uploads are limited to 200 MB.
+#' gives the same numbers. Uploads are limited to 200 MB; set
+#' `options(tessary.upload_limit_mb = )` before calling `agreement_app()` for
+#' another limit. A file over the limit is not read, and the page says so.
 #'
-#' The app needs the suggested packages shiny and bslib, readxl for Excel
-#' files and rmarkdown for the report.
+#' The bootstrap runs in an R process of its own, so that the app goes on
+#' serving every other page while it runs; the page shows its progress and
+#' the time left, and a Cancel button stops it. Before it runs, the page
+#' shows its estimated time. It runs at most 100,000 replicates, and no
+#' bootstrap estimated to take more than 30 minutes: run the R code the page
+#' shows for those.
+#'
+#' Labels that begin with `=`, `+`, `-`, `@`, a tab or a carriage return,
+#' which a spreadsheet would read as a formula, are written to the CSV
+#' downloads with a single quote `'` in front, so that they open as text.
+#'
+#' The app needs the suggested packages shiny, bslib and callr, readxl for
+#' Excel files and rmarkdown for the report.
 #'
 #' @return A Shiny app object; printing it runs the app, as for
 #'   [shiny::shinyApp()]. Use `shiny::runApp(agreement_app(), port = 8080)` to
@@ -23,8 +36,8 @@
 #'   agreement_app()
 #' }
 agreement_app <- function() {
-  missing <- c("shiny", "bslib")[!vapply(c("shiny", "bslib"), requireNamespace, NA,
-                                          quietly = TRUE)]
+  needed <- c("shiny", "bslib", "callr")
+  missing <- needed[!vapply(needed, requireNamespace, NA, quietly = TRUE)]
   if (length(missing)) {
     abort("the agreement app needs the package(s) %s: install them with install.packages(c(%s))",
           quote_all(missing), paste0("\"", missing, "\"", collapse = ", "))
@@ -35,8 +48,12 @@ agreement_app <- function() {
     message(paste(sprintf("Without the package %s the app cannot %s.", names(optional)[absent],
                           optional[absent]), collapse = " "))
   }
-  shiny::shinyApp(app_ui(), app_server, onStart = function() {
-    limit <- options(shiny.maxRequestSize = upload_limit_mb * 1024^2)
+  # A bad upload limit option is an error here rather than in the page.
+  upload_limit_mb()
+  # The page is built when it is asked for, in the process that serves it,
+  # where the upload limit it states is the one in force.
+  shiny::shinyApp(function(request) app_ui(), app_server, onStart = function() {
+    limit <- options(shiny.maxRequestSize = upload_limit_bytes())
     shiny::onStop(function() options(limit))
   })
 }

@@ -38,8 +38,7 @@ app_outputs <- function(input, output, source, result, code) {
   output$groups_table <- shiny::renderTable(groups_table(study_fit()), na = "")
   output$groups_csv <- shiny::downloadHandler(
     filename = "groups.csv",
-    content = function(file) utils::write.csv(as.data.frame(study_fit()), file,
-                                              row.names = FALSE))
+    content = function(file) write_spreadsheet_csv(as.data.frame(study_fit()), file))
   # A line per group with a margin for the titles and the axis.
   output$groups_plot <- shiny::renderPlot(draw_groups(study_fit()),
                                           height = function() 150 + 30 * length(study_fit()$fits))
@@ -104,7 +103,7 @@ app_outputs <- function(input, output, source, result, code) {
       }, digits = 3, na = "", rownames = labelled_rows)
       output[[paste0(name, "_csv")]] <- shiny::downloadHandler(
         filename = function() file_name(stem, "csv"),
-        content = function(file) utils::write.csv(table(), file, row.names = labelled_rows))
+        content = function(file) write_spreadsheet_csv(table(), file, row_names = labelled_rows))
     })
   }
 

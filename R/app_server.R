@@ -3,9 +3,13 @@
 # clears what depends on it; the next upload starts afresh.
 
 app_server <- function(input, output, session) {
+  # The upload limit holds in the process that serves the session, however
+  # the app was started: a driver that rebuilds the app from its page and
+  # server, as shinytest2 does, drops the app's onStart.
+  options(shiny.maxRequestSize = upload_limit_bytes())
+  shiny::exportTestValues(upload_limit = getOption("shiny.maxRequestSize"))
   source <- shiny::reactiveVal(example_source())
   choices <- shiny::reactiveValues()
-  bootstrap <- shiny::reactiveVal(NULL)
 
   shiny::observeEvent(input$file, {
     read <- read_coding_file(input$file$datapath, input$file$name)
@@ -13,12 +17,19 @@ app_server <- function(input, output, session) {
     source(read)
   })
   shiny::observeEvent(input$example, source(example_source()))
+  # The page tells of a file over the upload limit, which the server refuses
+  # without a word to the app: what the page showed belonged to the previous
+  # file, and goes.
+  shiny::observeEvent(input$upload_refused, {
+    refused <- input$upload_refused
+    source(list(error = upload_refusal(refused$name), name = refused$name))
+  })
 
   # A new source: the guessed layout in the controls, no custom order of the
-  # categories and no bootstrap, which belonged to the previous data.
+  # categories (the bootstrap, which belonged to the previous data, goes:
+  # see bootstrap_server()).
   shiny::observeEvent(source(), {
     data <- source()$data
-    bootstrap(NULL)
     choices$levels <- NULL
     if (is.null(data)) return()
     show_guess(session, choices, guess_layout(data), names(data))
@@ -56,11 +67,6 @@ app_server <- function(input, output, session) {
     }
   })
   shiny::observeEvent(input$reset_levels, choices$levels <- NULL)
-  shiny::observeEvent(input$run_boot, {
-    seed <- input$seed
-    if (!is.null(seed) && is.na(seed)) seed <- NULL
-    bootstrap(list(boot = input$boot, conf_level = input$conf_level, seed = seed))
-  })
 
   categories <- shiny::reactive({
     shiny::req(source()$data, choices$form)
@@ -72,14 +78,13 @@ app_server <- function(input, output, session) {
     study_arguments(ordinal_levels(shiny::reactiveValuesToList(choices), categories()),
                     source()$data)
   })
+  # The point estimate, or the fit of the finished bootstrap of the study.
+  point <- shiny::reactive(fit_study(source()$data, study(), NULL))
+  shown_bootstrap <- bootstrap_server(input, output, session, source, study, point)
   result <- shiny::reactive({
     if (!is.null(source()$error)) return(list(error = source()$error))
-    settings <- bootstrap()
-    if (is.null(settings)) return(fit_study(source()$data, study(), NULL))
-    shiny::withProgress(
-      message = sprintf("Running %s bootstrap replicates", format(settings$boot)),
-      value = 0.3,
-      fit_study(source()$data, study(), settings))
+    done <- shown_bootstrap()
+    if (is.null(done)) point() else done$outcome
   })
   code <- shiny::reactive({
     shiny::req(source()$code)
@@ -88,7 +93,7 @@ app_server <- function(input, output, session) {
     fit <- result()$fit
     shown <- if (inherits(fit, "set_alpha_by")) shown_fit(fit, input$group)
     group <- if (!is.null(shown$fit)) shown$group
-    study_code(source()$code, study(), bootstrap(), group)
+    study_code(source()$code, study(), shown_bootstrap()$settings, group)
   })
 
   shiny::observeEvent(input$apply_levels, {

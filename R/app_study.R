@@ -106,16 +106,17 @@ bootstrap_arguments <- function(bootstrap) {
 }
 
 # Fits the study of `data` under `study` (from study_arguments()) with the
-# bootstrap settings `bootstrap`. Returns list(fit, warning) or list(error):
-# a failure of set_alpha() is a message for the page, never an error of the
-# app.
-fit_study <- function(data, study, bootstrap) {
+# bootstrap settings `bootstrap`; `progress` as in set_alpha() (the
+# bootstrap's process shows it, for the page to read). Returns
+# list(fit, warning) or list(error): a failure of set_alpha() is a message
+# for the page, never an error of the app.
+fit_study <- function(data, study, bootstrap, progress = FALSE) {
   if (!is.null(study$select)) data <- data[study$select]
   warnings <- character()
   fit <- tryCatch(
     withCallingHandlers(
       do.call(set_alpha, c(list(data), study$arguments, bootstrap_arguments(bootstrap),
-                           list(progress = FALSE))),
+                           list(progress = progress))),
       warning = function(w) {
         warnings <<- c(warnings, page_warning(w))
         invokeRestart("muffleWarning")

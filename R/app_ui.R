@@ -4,16 +4,13 @@
 # wrong with the input; when the rows are split into groups, a group
 # selector there chooses the group that the tabs show.
 
-# The upload limit of the app, in megabytes; the page states it.
-upload_limit_mb <- 200
-
 app_ui <- function() {
   bslib::page_navbar(
     title = "tessary: agreement on sets of categories",
     id = "tabs",
     theme = bslib::bs_theme(version = 5),
     header = shiny::div(class = "px-4 pt-3", shiny::uiOutput("message"),
-                        shiny::uiOutput("group_choice")),
+                        shiny::uiOutput("group_choice"), upload_limit_script()),
     tab("Data", data_tab()),
     tab("Agreement", agreement_tab()),
     tab("Categories", categories_tab()),
@@ -35,8 +32,8 @@ data_tab <- function() {
     shiny::column(4, bslib::card(
       bslib::card_header("Coding data"),
       bslib::card_body(
-        shiny::fileInput("file", sprintf("CSV, TSV or Excel file (first sheet), up to %d MB",
-                                         upload_limit_mb),
+        shiny::fileInput("file", sprintf("CSV, TSV or Excel file (first sheet), up to %s MB",
+                                         format(upload_limit_mb())),
                          accept = c(".csv", ".tsv", ".tab", ".txt", ".xlsx", ".xls")),
         shiny::actionButton("example", "Use the example study (news_topics)",
                             class = "btn-sm btn-outline-secondary mb-3"),
@@ -107,11 +104,17 @@ alpha_row <- function() {
         bslib::card_body(
           shiny::fluidRow(
             shiny::column(4, shiny::numericInput("boot", "Replicates", 1000, min = 1,
-                                                 step = 100)),
+                                                 max = max_replicates, step = 100)),
             shiny::column(4, shiny::numericInput("conf_level", "Level", 0.95, min = 0.5,
                                                  max = 0.999, step = 0.01)),
             shiny::column(4, shiny::numericInput("seed", "Seed", 1, step = 1))),
-          shiny::actionButton("run_boot", "Run the bootstrap", class = "btn-primary")
+          shiny::div(class = "d-flex align-items-center gap-3",
+                     shiny::actionButton("run_boot", "Run the bootstrap",
+                                         class = "btn-primary text-nowrap"),
+                     shiny::conditionalPanel("output.boot_running",
+                                             shiny::actionButton("cancel_boot", "Cancel")),
+                     shiny::div(class = "small", shiny::uiOutput("boot_estimate"))),
+          shiny::uiOutput("boot_status")
         ))),
     shiny::column(7, bslib::card(
       bslib::card_header("Bootstrap distribution"),

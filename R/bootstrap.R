@@ -23,9 +23,15 @@ bootstrap_alpha <- function(measured, metric, boot, conf_level, thresholds, seed
                             method, threads = NULL) {
   plan <- planned_method(measured$counts, metric, measured$values, method, boot)
   method <- plan$method
-  resampled_alpha(measured, boot, conf_level, thresholds, seed,
-                  resolve_progress(progress, plan$seconds[[method]]), method,
-                  study_expected(measured, method, threads))
+  progress <- resolve_progress(progress, plan$seconds[[method]])
+  chunk_max <- if (progress) {
+    progress_chunk(boot, planned_method(measured$counts, metric, measured$values, method,
+                                        1L)$seconds[[method]], plan$seconds[[method]])
+  } else {
+    boot
+  }
+  resampled_alpha(measured, boot, conf_level, thresholds, seed, progress, method,
+                  study_expected(measured, method, threads), chunk_max)
 }
 
 # Runs `boot` replicates over the pairable units of `measured` (from
@@ -48,10 +54,11 @@ bootstrap_alpha <- function(measured, metric, boot, conf_level, thresholds, seed
 #               same units again;
 #   method      how the replicates' expected disagreements were computed,
 #               `method`.
-# `progress` says whether a progress bar shows.
+# `progress` says whether a progress bar shows; a chunk of replicates holds
+# at most `chunk_max` (see resample_units()).
 resampled_alpha <- function(measured, boot, conf_level, thresholds, seed, progress, method,
-                            expected) {
-  replicates <- function() replicate_alphas(measured, boot, progress, expected)
+                            expected, chunk_max = boot) {
+  replicates <- function() replicate_alphas(measured, boot, progress, expected, chunk_max)
   drawn <- with_seed(seed, list(random_state = random_state(), replicates = replicates()))
   replicates <- drawn$replicates
   defined <- replicates[!is.na(replicates)]
@@ -96,13 +103,36 @@ unit_terms <- function(measured) {
 
 # Alpha of `boot` replicates, each a draw with replacement of as many units as
 # there are pairable units, as matrix products of the units' multiplicities
-# with their terms; `expected` computes their expected disagreements.
-replicate_alphas <- function(measured, boot, progress, expected) {
+# with their terms, in chunks of at most `chunk_max` replicates; `expected`
+# computes their expected disagreements.
+replicate_alphas <- function(measured, boot, progress, expected, chunk_max = boot) {
   terms <- unit_terms(measured)
   alphas <- resample_units(length(measured$sets$units), boot, progress, function(multiplicity) {
     chunk_alphas(multiplicity, terms, measured, expected)
-  }, replicate_width(measured))
+  }, replicate_width(measured), chunk_max)
   unlist(alphas)
+}
+
+# The most replicates in a chunk when progress is shown, where the bar moves
+# once a chunk: as many chunks as the estimated seconds allow, up to 100, so
+# long as what every chunk repeats (the fixed cost of a batch of expected
+# disagreements, the estimate of one replicate less its share of the
+# estimate of all `boot`) adds at most a twentieth to the time.
+progress_chunk <- function(boot, seconds_one, seconds_all) {
+  fixed <- seconds_one - (seconds_all - seconds_one) / max(1, boot - 1)
+  chunks <- if (fixed > 0) floor(seconds_all / 20 / fixed) else 100
+  ceiling(boot / min(100, max(1, chunks)))
+}
+
+# The estimated seconds of a bootstrap of `boot` replicates of `fit` (a
+# "set_alpha" fit) with `method` "auto": the expected disagreements of the
+# replicates as the bootstrap plans them (planned_method()) and the
+# resampling of the pairable sets.
+bootstrap_seconds <- function(fit, boot) {
+  active <- active_values(fit$frequencies)
+  counts <- list(frequencies = unname(fit$frequencies[active]), size_counts = unname(fit$sizes))
+  plan <- planned_method(counts, fit$metric, fit$study$values[active], "auto", boot)
+  plan$seconds[[plan$method]] + resample_seconds(fit$pairable_sets, boot)
 }
 
 # How many numbers the sums of one resample hold per study, beyond the units'
@@ -117,11 +147,11 @@ replicate_width <- function(measured) {
 # `compute()` of each chunk of resamples, as a list: `compute` gets the units
 # x resamples matrix of how often each resample drew each unit. The chunks
 # bound the memory, with `width` more numbers per resample than its units
-# (see replicate_width()), and are drawn one after the other from one stream,
-# as single resamples would be; replaying the same stream gives the same
-# resamples whatever the chunks.
-resample_units <- function(units, boot, progress, compute, width = 0) {
-  chunk <- max(1L, min(boot, floor(2^22 / (units + width))))
+# (see replicate_width()), hold at most `chunk_max` resamples, and are drawn
+# one after the other from one stream, as single resamples would be;
+# replaying the same stream gives the same resamples whatever the chunks.
+resample_units <- function(units, boot, progress, compute, width = 0, chunk_max = boot) {
+  chunk <- max(1L, min(boot, chunk_max, floor(2^22 / (units + width))))
   if (progress) {
     bar <- utils::txtProgressBar(max = boot, style = 3)
     on.exit(close(bar))

@@ -67,6 +67,17 @@ polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1)
   seconds
 }
 
+# Seconds per pairable set and bootstrap replicate of drawing the resamples
+# and summing their terms, beside the expected disagreements (measured by
+# bench/bootstrap.R).
+resample_rate <- 1e-7
+
+# Estimated seconds of drawing `boot` resamples of `pairable_sets` sets and
+# summing their terms.
+resample_seconds <- function(pairable_sets, boot) {
+  pairable_sets * boot * resample_rate
+}
+
 # The R calls of a sweep over `values` values, about.
 sweep_calls <- function(values) 50 * values
 

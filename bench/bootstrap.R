@@ -35,3 +35,26 @@ for (metric in c("nominal", "ordinal", "interval", "ratio")) {
   cat(sprintf("%-9s %8.4f %12.3f %14.3f %10d\n", metric, fit$alpha, point_seconds,
               boot_seconds, fit$bootstrap$undefined))
 }
+
+# The estimate by which the app plans a bootstrap (tessary:::bootstrap_seconds():
+# the expected disagreements as the bootstrap plans them and the resampling of
+# the pairable sets) beside the measured seconds, for many units with few
+# categories, where the resampling dominates, and for few units with sets of
+# many categories, where the expected disagreements do.
+cat(sprintf("\n%-38s %6s %12s %12s\n", "study", "boot", "estimated s", "measured s"))
+long_study <- function(units, set_size, categories) {
+  cells <- expand.grid(unit = seq_len(units), coder = c("A", "B", "C"))
+  cells$value <- replicate(nrow(cells),
+                           paste(sample(categories, set_size), collapse = ";"))
+  cells
+}
+for (setting in list(c(20000, 1, 5, 200), c(100000, 1, 5, 100), c(20, 30, 1000, 20),
+                     c(20, 50, 2000, 10))) {
+  cells <- long_study(setting[1], setting[2], setting[3])
+  boot <- setting[4]
+  point_seconds <- seconds(fit <- set_alpha(cells, progress = FALSE))
+  booted <- seconds(suppressWarnings(set_alpha(cells, boot = boot, progress = FALSE)))
+  cat(sprintf("%-38s %6d %12.2f %12.2f\n",
+              sprintf("%d units, sets of %d of %d", setting[1], setting[2], setting[3]), boot,
+              tessary:::bootstrap_seconds(fit, boot), booted - point_seconds))
+}

@@ -21,11 +21,24 @@ It then shows \code{\link[=set_alpha]{set_alpha()}} with its bootstrap interval,
 (\code{\link[=category_agreement]{category_agreement()}}, \code{\link[=coder_agreement]{coder_agreement()}}, \code{\link[=unit_disagreement]{unit_disagreement()}},
 \code{\link[=coincidences]{coincidences()}}) and their plots, lets you download the tables as CSV, the
 plots as PNG and a self-contained HTML report, and shows the R code that
-gives the same numbers. Uploads are limited to 200 MB.
+gives the same numbers. Uploads are limited to 200 MB; set
+\code{options(tessary.upload_limit_mb = )} before calling \code{agreement_app()} for
+another limit. A file over the limit is not read, and the page says so.
 }
 \details{
-The app needs the suggested packages shiny and bslib, readxl for Excel
-files and rmarkdown for the report.
+The bootstrap runs in an R process of its own, so that the app goes on
+serving every other page while it runs; the page shows its progress and
+the time left, and a Cancel button stops it. Before it runs, the page
+shows its estimated time. It runs at most 100,000 replicates, and no
+bootstrap estimated to take more than 30 minutes: run the R code the page
+shows for those.
+
+Labels that begin with \code{=}, \code{+}, \code{-}, \code{@}, a tab or a carriage return,
+which a spreadsheet would read as a formula, are written to the CSV
+downloads with a single quote \verb{'} in front, so that they open as text.
+
+The app needs the suggested packages shiny, bslib and callr, readxl for
+Excel files and rmarkdown for the report.
 }
 \examples{
 if (interactive() && requireNamespace("shiny", quietly = TRUE)) {

@@ -50,10 +50,31 @@ codebook_read <- utils::read.csv(file_in("codebook.csv"), check.names = FALSE,
                                  stringsAsFactors = FALSE)
 writeBin(as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13)),
          file_in("picture.csv"))
+# Labels that a spreadsheet would read as formulas, for units and categories.
+formulas <- data.frame(unit = rep(c("=HYPERLINK(\"http://example.org\")", "@SUM(1+2)", "u3",
+                                    "u4"), each = 2),
+                       coder = c("A", "B"),
+                       value = c("=1+2", "=1+2", "+x", "-y", "-y", "-y", "@z", "plain"))
+utils::write.csv(formulas, file_in("formulas.csv"), row.names = FALSE)
+# The upload limit of the page under test is lowered to 0.1 MB; a file one
+# byte over it.
+limit_mb <- 0.1
+over_limit <- paste0("unit,coder,value\n", strrep("u1,A,x\n", 20000))
+writeChar(substr(over_limit, 1, floor(limit_mb * 1024^2) + 1), file_in("over limit.csv"),
+          eos = NULL)
+# A study whose bootstrap takes minutes: 20 units, sets of 30 of 1,000
+# categories.
+set.seed(1)
+slow <- expand.grid(unit = sprintf("u%02d", 1:20), coder = c("A", "B", "C"),
+                    stringsAsFactors = FALSE)
+slow$value <- replicate(nrow(slow), paste(sprintf("c%04d", sample(1000, 30)), collapse = ";"))
+utils::write.csv(slow, file_in("slow.csv"), row.names = FALSE)
+slow_read <- utils::read.csv(file_in("slow.csv"), check.names = FALSE, stringsAsFactors = FALSE)
 
 started <- Sys.time()
 app <- shinytest2::AppDriver$new(agreement_app(), name = "agreement-app", width = 1280,
-                                 height = 800, load_timeout = 180000, timeout = 120000)
+                                 height = 800, load_timeout = 180000, timeout = 120000,
+                                 options = list(tessary.upload_limit_mb = limit_mb))
 
 alpha_shown <- function() {
   app$wait_for_idle()
@@ -63,6 +84,15 @@ alpha_shown <- function() {
 }
 message_shown <- function() {
   html <- app$get_value(output = "message")$html
+  if (is.null(html)) "" else as.character(html)
+}
+# The interval of a bootstrap, once its process has finished.
+interval_shown <- function(driver) {
+  driver$wait_for_value(output = "interval", timeout = 300000,
+                        ignore = list(NULL, "", "No interval yet: run the bootstrap below."))
+}
+status_shown <- function(driver) {
+  html <- driver$get_value(output = "boot_status")$html
   if (is.null(html)) "" else as.character(html)
 }
 
@@ -87,10 +117,9 @@ test_that("the page shows the alpha of set_alpha() for the example, a long and a
 test_that("the bootstrap shows the interval of set_alpha() and the report holds the alpha", {
   app$set_inputs(tabs = "Agreement", boot = 200, seed = 5, conf_level = 0.9)
   app$click("run_boot")
-  app$wait_for_idle(timeout = 120000)
   fit <- set_alpha(wide_read, metric = "ordinal", unit = "id", boot = 200, conf_level = 0.9,
                    seed = 5, progress = FALSE)
-  expect_match(app$get_value(output = "interval"),
+  expect_match(interval_shown(app),
                sprintf("90%% interval %s to %s", shown(fit$bootstrap$interval[1]),
                        shown(fit$bootstrap$interval[2])), fixed = TRUE)
   code <- app$get_value(output = "code")
@@ -123,6 +152,27 @@ test_that("split by a column, the page shows each group's alpha from set_alpha(b
   expect_equal(alpha_shown(), shown(fits$alpha[fits$variable == "topic"]))
 })
 
+test_that("the CSV downloads write labels that begin as formulas as text", {
+  app$upload_file(file = file_in("formulas.csv"))
+  fit <- set_alpha(formulas, progress = FALSE)
+  spreadsheet_safe <- function(labels) !grepl("^[-=+@\t\r]", labels)
+  # A download link gets its address once its tab is shown.
+  app$set_inputs(tabs = "Categories")
+  categories <- utils::read.csv(app$get_download("categories_csv"), stringsAsFactors = FALSE)
+  expect_true(all(spreadsheet_safe(categories$category)))
+  expect_identical(sub("^'", "", categories$category), category_agreement(fit)$category)
+  expect_equal(categories$alpha, category_agreement(fit)$alpha)
+  app$set_inputs(tabs = "Units")
+  units <- utils::read.csv(app$get_download("units_csv"), stringsAsFactors = FALSE)
+  expect_true(all(spreadsheet_safe(units$unit)))
+  expect_setequal(sub("^'", "", units$unit), formulas$unit)
+  app$set_inputs(tabs = "Coincidences")
+  coincidences <- utils::read.csv(app$get_download("coincidences_csv"), row.names = 1,
+                                  check.names = FALSE)
+  expect_true(all(spreadsheet_safe(c(rownames(coincidences), names(coincidences)))))
+  expect_identical(sub("^'", "", names(coincidences)), colnames(coincidences(fit)))
+})
+
 test_that("bad input is a message in the page, and the next upload works", {
   app$set_inputs(tabs = "Data")
   app$upload_file(file = file_in("picture.csv"))
@@ -138,9 +188,88 @@ test_that("bad input is a message in the page, and the next upload works", {
   app$set_inputs(coders = "Label")
   expect_match(message_shown(), "alert-danger")
   expect_equal(alpha_shown(), "")
+  # The page states the limit that the server keeps; a file over it leaves
+  # nothing of the previous file on the page, and says why.
+  expect_equal(app$get_value(export = "upload_limit"), floor(limit_mb * 1024^2))
+  expect_match(app$get_html("#file-label"), sprintf("up to %s MB", limit_mb), fixed = TRUE)
+  app$upload_file(file = file_in("formulas.csv"))
+  expect_false(alpha_shown() == "")
+  app$upload_file(file = file_in("over limit.csv"))
+  expect_match(message_shown(), "'over limit.csv' is larger than the upload limit of 0.1 MB")
+  expect_equal(alpha_shown(), "")
+  expect_false(is.character(app$get_value(output = "preview")))
   app$upload_file(file = file_in("wide.tsv"))
   expect_equal(alpha_shown(), shown(set_alpha(wide_read, unit = "id", progress = FALSE)$alpha))
   expect_false(grepl("alert-danger", message_shown()))
   app$stop()
   message(sprintf("browser tests: %.0f s", as.numeric(Sys.time() - started, units = "secs")))
+})
+
+test_that("a bootstrap runs apart: other sessions are served meanwhile, and it can be cancelled", {
+  # Two sessions of one app process, which serves on a free port of its
+  # choice and says which.
+  server <- callr::r_bg(function() {
+    options(shiny.testmode = TRUE)
+    shiny::runApp(tessary::agreement_app(), host = "127.0.0.1", launch.browser = FALSE)
+  }, supervise = TRUE)
+  on.exit(server$kill())
+  started <- ""
+  while (server$is_alive() && !grepl("Listening on http", started)) {
+    server$poll_io(1000)
+    started <- paste0(started, server$read_error())
+  }
+  url <- regmatches(started, regexpr("http://127\\.0\\.0\\.1:[0-9]+", started))
+  open_page <- function() {
+    shinytest2::AppDriver$new(url, width = 1280, height = 800, load_timeout = 180000,
+                              timeout = 120000)
+  }
+  first <- open_page()
+  on.exit(first$stop(), add = TRUE)
+  first$upload_file(file = file_in("slow.csv"))
+  first$set_inputs(tabs = "Agreement", boot = 200000)
+  estimate_shown <- function() as.character(first$get_value(output = "boot_estimate")$html)
+  expect_match(estimate_shown(), "Replicates must be a whole number from 1 to 100,000")
+  # The server refuses the settings whatever the browser sends; the click is
+  # handled before the next change.
+  first$click("run_boot", wait_ = FALSE)
+  first$set_inputs(boot = 2000, seed = 3)
+  expect_equal(status_shown(first), "")
+  expect_match(estimate_shown(), "Estimated time: about [0-9]+ minutes")
+  first$click("run_boot")
+  # The bar moves as replicates are done.
+  first$wait_for_js(paste("(() => {",
+                          "const bar = document.querySelector('#boot_status .progress-bar');",
+                          "return bar !== null && parseFloat(bar.style.width) > 0; })()"),
+                    timeout = 180000)
+  expect_match(status_shown(first),
+               "Bootstrap running: [0-9]+% of 2,000 replicates done, about [0-9]+ [a-z]+ left")
+
+  # A page opened and a file read while the bootstrap runs.
+  second <- open_page()
+  on.exit(second$stop(), add = TRUE)
+  second$upload_file(file = file_in("long codings.csv"))
+  second$wait_for_idle()
+  expect_equal(second$get_value(output = "alpha_value"),
+               shown(set_alpha(long_read, unit = "Item_ID", coder = "Annotator",
+                               value = "Label", empty = "none", progress = FALSE)$alpha))
+  expect_match(status_shown(first), "Bootstrap running")
+
+  # Cancelled, the page shows the point estimate again, and the next run works.
+  first$click("cancel_boot")
+  expect_match(status_shown(first), "Bootstrap cancelled")
+  expect_equal(first$get_value(output = "interval"), "No interval yet: run the bootstrap below.")
+  expect_equal(first$get_value(output = "alpha_value"),
+               shown(set_alpha(slow_read, progress = FALSE)$alpha))
+  # Other choices make another study, to which a running bootstrap does not
+  # belong.
+  first$click("run_boot")
+  expect_match(status_shown(first), "Bootstrap running")
+  first$set_inputs(metric = "ordinal")
+  expect_match(status_shown(first), "stopped: the choices changed the study")
+  first$set_inputs(metric = "nominal", boot = 20)
+  first$click("run_boot")
+  fit <- suppressWarnings(set_alpha(slow_read, boot = 20, seed = 3, progress = FALSE))
+  expect_match(interval_shown(first),
+               sprintf("95%% interval %s to %s", shown(fit$bootstrap$interval[1]),
+                       shown(fit$bootstrap$interval[2])), fixed = TRUE)
 })

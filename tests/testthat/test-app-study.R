@@ -219,4 +219,97 @@ test_that("agreement_app() returns an app, or names the packages it needs", {
   skip_if_not_installed("shiny")
   skip_if_not_installed("bslib")
   expect_s3_class(agreement_app(), "shiny.appobj")
+  # An upload limit that is not a number of megabytes is an error at once.
+  for (limit in list("big", -1)) {
+    saved <- options(tessary.upload_limit_mb = limit)
+    expect_snapshot(error = TRUE, agreement_app())
+    options(saved)
+  }
+})
+
+test_that("CSV downloads write formulas as text, and numbers as numbers", {
+  write_spreadsheet_csv <- app("write_spreadsheet_csv")
+  labels <- c("=HYPERLINK(\"http://example.org\",\"see\")", "@SUM(1,2)", "+1", "-x", "\tz",
+              "plain", "a=b", "'quoted", NA)
+  risky <- c(rep(TRUE, 5), rep(FALSE, 4))
+  table <- data.frame(label = labels, group = factor(labels), value = c(-1, -2.5, 3:9))
+  file <- tempfile(fileext = ".csv")
+  write_spreadsheet_csv(table, file)
+  read <- utils::read.csv(file, stringsAsFactors = FALSE)
+  neutral <- ifelse(risky, paste0("'", labels), labels)
+  expect_identical(read$label, neutral)
+  expect_identical(read$group, neutral)
+  expect_identical(read$value, table$value)
+  # The labelled rows and columns of a matrix, as of the coincidences.
+  coincidences <- matrix(c(1, -0.5, 2, 3), 2, dimnames = list(c("=a", "b"), c("=a", "-b")))
+  write_spreadsheet_csv(coincidences, file, row_names = TRUE)
+  read <- utils::read.csv(file, row.names = 1, check.names = FALSE)
+  expect_identical(dimnames(read), list(c("'=a", "b"), c("'=a", "'-b")))
+  expect_identical(unname(as.matrix(read)), unname(coincidences))
+  # A carriage return starts a formula too.
+  expect_identical(app("spreadsheet_text")(c("\rx", "x\r")), c("'\rx", "x\r"))
+})
+
+test_that("the page plans a bootstrap: replicates capped, settings checked, long ones refused", {
+  bootstrap_plan <- app("bootstrap_plan")
+  page_bootstrap <- app("page_bootstrap")
+  fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+                   progress = FALSE)
+  plan <- bootstrap_plan(fit, page_bootstrap(1000, 0.95, NA))
+  expect_null(plan$refusal)
+  expect_identical(plan$seconds, app("bootstrap_seconds")(fit, 1000))
+  expect_gt(bootstrap_plan(fit, page_bootstrap(2000, 0.95, 1))$seconds, plan$seconds)
+  # Groups take the time of their fits together.
+  groups <- suppressWarnings(set_alpha(transform(news_topics, half = article < "a25"),
+                                       unit = "article", value = "topic", empty = "none",
+                                       by = "half", progress = FALSE))
+  expect_equal(bootstrap_plan(groups, page_bootstrap(1000, 0.95, 1))$seconds,
+               sum(vapply(groups$fits, function(group) {
+                 bootstrap_plan(group, page_bootstrap(1000, 0.95, 1))$seconds
+               }, 0)))
+  # Settings from the browser are checked whatever its controls allow; a study
+  # of sets of 30 of 1,000 categories would take hours at 100,000 replicates.
+  set.seed(1)
+  many <- expand.grid(unit = 1:20, coder = c("A", "B", "C"))
+  many$value <- replicate(nrow(many), paste(sample(1000, 30), collapse = ";"))
+  slow <- set_alpha(many, progress = FALSE)
+  refusals <- list(list(fit, 100001, 0.95, 1), list(fit, 0, 0.95, 1), list(fit, 2.5, 0.95, 1),
+                   list(fit, NA, 0.95, 1), list(fit, "100", 0.95, 1), list(fit, 100, 95, 1),
+                   list(fit, 100, 0.95, 1.5), list(slow, 100000, 0.95, 1))
+  expect_snapshot(for (case in refusals) {
+    cat(bootstrap_plan(case[[1]], page_bootstrap(case[[2]], case[[3]], case[[4]]))$refusal, "\n")
+  })
+  durations <- c(0.4, 1, 7.4, 44, 95, 3599, 5400)
+  expect_identical(vapply(durations, app("duration_text"), ""),
+                   c("under a second", "about 1 second", "about 7 seconds", "about 45 seconds",
+                     "about 2 minutes", "about 60 minutes", "about 2 hours"))
+})
+
+test_that("a bootstrap in its own process gives the fit of the page, its progress and a stop", {
+  skip_if_not_installed("callr")
+  start_bootstrap <- app("start_bootstrap")
+  wait <- function(job) {
+    job$process$wait(60000)
+    app("bootstrap_progress")(job)
+  }
+  groups <- list(arguments = list(unit = "article", value = "topic", empty = "none",
+                                  by = "half"))
+  data <- transform(news_topics, half = ifelse(article < "a25", "first", "second"))
+  settings <- list(boot = 200, conf_level = 0.9, seed = 4)
+  job <- start_bootstrap(data, groups, settings, 1, 2L)
+  progress <- wait(job)
+  expect_identical(progress$fraction, 1)
+  # Halfway through the bars, half of the replicates are done.
+  written <- readChar(job$output, file.size(job$output), useBytes = TRUE)
+  first_bar <- regexpr("100%", written, fixed = TRUE)
+  expect_identical(app("replicates_done")(substr(written, 1, first_bar + 3), 2L), 0.5)
+  outcome <- app("finish_bootstrap")(job)
+  page <- app("fit_study")(data, groups, settings)
+  expect_identical(lapply(outcome$fit$fits, function(fit) fit$bootstrap$replicates),
+                   lapply(page$fit$fits, function(fit) fit$bootstrap$replicates))
+  expect_false(file.exists(job$output))
+  # A stopped job's process ends.
+  job <- start_bootstrap(data, groups, list(boot = 100000, conf_level = 0.9, seed = 4), 60, 2L)
+  app("stop_bootstrap")(job)
+  expect_false(job$process$is_alive())
 })

@@ -187,3 +187,26 @@ test_that("the replicates are the same by either method, and the method is recor
   expect_equal(fits[[1]]$bootstrap$replicates, fits[[2]]$bootstrap$replicates,
                tolerance = 1e-12)
 })
+
+test_that("with progress shown, the bar moves chunk by chunk over the same replicates", {
+  # Enumeration repeats no work from chunk to chunk: the bar may move 100 times.
+  quiet <- quiet_alpha(textbook_ratings, method = "enumerate", boot = 300, seed = 2)
+  output <- capture.output(shown <- set_alpha(textbook_ratings, method = "enumerate", boot = 300,
+                                              seed = 2, progress = TRUE))
+  shares <- regmatches(output, gregexpr("[0-9]+(?=%)", output, perl = TRUE))
+  expect_gt(length(unique(unlist(shares))), 50)
+  expect_identical(shown$bootstrap$replicates, quiet$bootstrap$replicates)
+})
+
+test_that("progress chunks add at most a twentieth of the time, in 100 chunks at most", {
+  # boot, estimated seconds of one replicate and of all, chunks expected.
+  cases <- data.frame(boot = c(300, 1000, 100, 5),
+                      one = c(0.01, 0.3, 0.99, 0.99),
+                      all = c(3, 10, 75.2, 4),
+                      chunks = c(100, 1, 15, 1))
+  for (i in seq_len(nrow(cases))) {
+    chunk <- progress_chunk(cases$boot[i], cases$one[i], cases$all[i])
+    expect_identical(as.numeric(ceiling(cases$boot[i] / chunk)), cases$chunks[i],
+                     label = sprintf("the chunks of case %d", i))
+  }
+})
