@@ -37,7 +37,8 @@ record_fields <- function(given, found, roles, label) {
             } else {
               sprintf("no field is named as a %s field usually is", role)
             },
-            role, role, quote_all(found), quote_all(common_field_names[[role]]))
+            role, role, if (length(found)) quote_all(found) else "none",
+            quote_all(common_field_names[[role]]))
     }
     fields[[role]] <- matched
   }
@@ -50,11 +51,10 @@ field_names_of <- function(records) {
   unique(unlist(lapply(records, names), use.names = FALSE))
 }
 
-# The codings of `records` (a page of parsed JSON records) under `fields`;
+# The codings of `records` (a page of parsed JSON objects) under `fields`;
 # `coder` is the coder of every record when the records name none (one file
 # per annotator). `place(i)` names record i in messages.
 record_codings <- function(records, fields, coder, sep, absent_empty, place) {
-  check_objects(records, place)
   units <- record_labels(records, fields$unit, place)
   coders <- if (is.null(coder)) record_labels(records, fields$coder, place) else coder
   columns <- lapply(fields$value, function(field) {
@@ -105,6 +105,7 @@ read_records <- function(label, pages_of, given, coder, sep, absent_empty) {
   roles <- if (is.null(coder)) c("unit", "coder", "value") else c("unit", "value")
   fields <- NULL
   pages <- pages_of(function(records, place) {
+    check_objects(records, place)
     if (is.null(fields)) fields <<- record_fields(given, field_names_of(records), roles, label)
     record_codings(records, fields, coder, sep, absent_empty, place)
   })

@@ -184,9 +184,9 @@ annotation_frame <- function(codings, label) {
   twice <- which(rowSums(matrix(same, ncol = 3L)) == 3L)
   if (length(twice)) {
     i <- sorted[twice[1L]]
-    abort(paste("'%s' codes unit '%s' by coder '%s' more than once for '%s', in %d places;",
-                "read_annotations() takes one set per unit, coder and variable (one record",
-                "per annotation, with all its labels)"),
+    abort(paste("'%s' codes unit '%s' by coder '%s' more than once for '%s' (%d repeats in",
+                "all); read_annotations() takes one set per unit, coder and variable (one",
+                "record per annotation, with all its labels)"),
           label, label_text(codings$unit[i]), label_text(codings$coder[i]),
           codings$variable[i], length(twice))
   }
