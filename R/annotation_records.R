@@ -21,7 +21,8 @@ record_page_size <- 10000L
 # The fields of each role, from the names the user gave (`given`: `unit`,
 # `coder` and `value`, each NULL to look it up) and the field names of the
 # first records (`found`); `roles` are the roles the format takes from the
-# records. `value` comes back named by the variables (see variable_fields()). A role not given is looked up among
+# records. `value` comes back named by the variables (see
+# variable_fields()). A role not given is looked up among
 # common_field_names; none or several matches is an error that names what
 # was found and what was looked for.
 record_fields <- function(given, found, roles, label) {

@@ -17,7 +17,8 @@ path_format <- function(path) {
                 "an array of records), a .jsonl or .ndjson file (one record per line), or a",
                 "folder or .zip of .jsonl files (one per annotator). Give `format` for a file",
                 "named otherwise."),
-          path, if (nzchar(extension)) sprintf("a .%s file", extension) else "a file without extension")
+          path,
+          if (nzchar(extension)) sprintf("a .%s file", extension) else "a file without extension")
   }
   format
 }

@@ -47,7 +47,11 @@ json_chunks <- function(path, on_chunk) {
       waiting_bytes <- waiting_bytes + length(read)
       next
     }
-    bytes <- if (length(rest) || length(waiting)) do.call(c, c(list(rest), waiting, list(read))) else read
+    bytes <- if (length(rest) || length(waiting)) {
+      do.call(c, c(list(rest), waiting, list(read)))
+    } else {
+      read
+    }
     newlines <- newlines + length(rest) + waiting_bytes
     waiting <- list()
     waiting_bytes <- 0L
