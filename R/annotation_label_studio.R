@@ -30,9 +30,9 @@ label_studio_codings <- function(tasks, label, controls, predictions, absent_emp
     models <- model_versions(predicted$objects)
     clash <- intersect(models, label_text(coders[[1L]]))
     if (length(clash)) {
-      abort(paste("the model_version '%s' of the predictions in '%s' is also an annotator;",
-                  "read the predictions with predictions = FALSE, or rename the model"),
-            clash[1L], label)
+      abort(paste("the model_version '%s' of the predictions in '%s' is also the label of an",
+                  "annotator; leave the predictions out (predictions = FALSE) or rename the",
+                  "model"), clash[1L], label)
     }
     entries <- list(task = c(entries$task, predicted$task),
                     objects = c(entries$objects, predicted$objects))

@@ -76,9 +76,9 @@ annotator_files <- function(path, directory) {
     names <- zip_entry_names(path)
     kept <- names[is_annotator_file(names)]
     check_distinct_files(basename(kept), path)
-    extracted <- tryCatch(utils::unzip(path, files = kept, exdir = directory, junkpaths = TRUE),
-                          warning = function(w) abort("'%s' could not be extracted: %s", path,
-                                                      conditionMessage(w)))
+    failed <- function(e) abort("'%s' could not be extracted: %s", path, conditionMessage(e))
+    tryCatch(utils::unzip(path, files = kept, exdir = directory, junkpaths = TRUE),
+             warning = failed, error = failed)
     files <- file.path(directory, basename(kept))
     labels <- sprintf("%s (%s)", path, kept)
   }

@@ -108,25 +108,28 @@
 #'              '{"item_id": 3, "annotator": "ann", "labels": "fear; anger"}',
 #'              '{"item_id": 3, "annotator": "bob", "labels": ["fear"]}'), records)
 #' read_annotations(records)
-read_annotations <- function(path, format = annotation_formats, unit = NULL, coder = NULL,
-                             value = NULL, sep = ";", predictions = FALSE,
-                             unanswered = c("missing", "empty")) {
+read_annotations <- function(path,
+                             format = c("auto", "label_studio", "json", "jsonl", "per_annotator"),
+                             unit = NULL, coder = NULL, value = NULL, sep = ";",
+                             predictions = FALSE, unanswered = c("missing", "empty")) {
   check_annotation_path(path)
+  # The defaults, the vectors of all choices, are their first choices.
   format <- if (identical(format, annotation_formats)) {
     "auto"
   } else {
     match_choice(format, annotation_formats, "format")
   }
+  unanswered <- if (identical(unanswered, c("missing", "empty"))) {
+    "missing"
+  } else {
+    match_choice(unanswered, c("missing", "empty"), "unanswered")
+  }
+  absent_empty <- unanswered == "empty"
   check_field_name(unit, "unit")
   check_field_name(coder, "coder")
   check_value_fields(value)
   check_sep(sep)
   check_flag(predictions, "predictions")
-  absent_empty <- identical(if (identical(unanswered, c("missing", "empty"))) {
-    "missing"
-  } else {
-    match_choice(unanswered, c("missing", "empty"), "unanswered")
-  }, "empty")
   value <- variable_fields(value)
   given <- list(unit = unit, coder = coder, value = value)
   kind <- if (format == "auto") path_format(path) else format

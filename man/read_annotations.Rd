@@ -6,7 +6,7 @@
 \usage{
 read_annotations(
   path,
-  format = annotation_formats,
+  format = c("auto", "label_studio", "json", "jsonl", "per_annotator"),
   unit = NULL,
   coder = NULL,
   value = NULL,
