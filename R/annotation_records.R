@@ -57,15 +57,19 @@ field_names_of <- function(records) {
 # per annotator). `place(i)` names record i in messages.
 record_codings <- function(records, fields, coder, sep, absent_empty, place) {
   units <- record_labels(records, fields$unit, place)
-  coders <- if (is.null(coder)) record_labels(records, fields$coder, place) else coder
+  coders <- if (is.null(coder)) {
+    record_labels(records, fields$coder, place)
+  } else {
+    rep(coder, length(records))
+  }
   columns <- lapply(fields$value, function(field) {
     field_sets(lapply(records, `[[`, field), sep, absent_empty,
                function(i) sprintf("the field '%s' of %s", field, place(i)))
   })
-  record <- unlist(lapply(columns, `[[`, "record"), use.names = FALSE)
-  list(unit = units[record],
-       coder = if (is.null(coder)) coders[record] else rep(coder, length(record)),
-       variable = rep(names(fields$value), vapply(columns, function(x) length(x$record), 0L)),
+  records_of <- lapply(columns, `[[`, "record")
+  record <- unlist(records_of, use.names = FALSE)
+  list(unit = units[record], coder = coders[record],
+       variable = rep(names(fields$value), lengths(records_of)),
        value = joined_sets(lapply(columns, `[[`, "sets")))
 }
 
