@@ -1,7 +1,9 @@
 #' The agreement app: alpha for set-valued coding data in a web page
 #'
 #' A page for people who do not write R. Upload the coding data as a CSV, TSV
-#' or Excel file (its first sheet), or take the bundled [news_topics] study;
+#' or Excel file (its first sheet) or as a labelling tool's JSON export (a
+#' .json, .jsonl or .zip file, read by [read_annotations()], whose variables
+#' become groups), or take the bundled [news_topics] study;
 #' the app guesses the form (long or wide) and the columns from their names
 #' and shows its guess in controls that can be changed, with a preview and
 #' the counts of units, coders, categories, empty sets and cells not coded.

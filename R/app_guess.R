@@ -15,8 +15,9 @@ empty_words <- c("none", "empty", "nothing")
 
 # The guess for a data frame: `form` ("long" or "wide"), the `unit`, `coder`
 # and `value` columns of the long form (NA where none fits), the `coders`
-# columns of the wide form, and `empty`, the empty-set words found among the
-# cells.
+# columns of the wide form, `empty`, the empty-set words found among the
+# cells, and `by`, the column "variable" of a long frame (as
+# read_annotations() gives it), whose variables are fitted each alone.
 guess_layout <- function(data) {
   columns <- names(data)
   unit <- role_column(columns, role_names$unit)
@@ -25,9 +26,12 @@ guess_layout <- function(data) {
   long <- !anyNA(c(unit, coder, value))
   if (!long && is.na(unit) && has_unique_labels(data[[1L]])) unit <- columns[1L]
   cells <- if (long) data[[value]] else unlist(data[!columns %in% unit], use.names = FALSE)
+  # A list column holds a set in each cell.
+  if (is.list(cells)) cells <- unlist(cells, use.names = FALSE)
   cells <- unique(trimws(tolower(as.character(cells))))
+  by <- if (long) intersect("variable", setdiff(columns, c(unit, coder, value))) else character()
   list(form = if (long) "long" else "wide", unit = unit, coder = coder, value = value,
-       coders = setdiff(columns, unit), empty = intersect(empty_words, cells))
+       coders = setdiff(columns, unit), empty = intersect(empty_words, cells), by = by)
 }
 
 role_column <- function(columns, names) {

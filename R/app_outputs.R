@@ -57,8 +57,8 @@ app_outputs <- function(input, output, source, result, code) {
     coincidences = shiny::reactive(coincidences(fit()))
   )
 
-  output$preview <- shiny::renderTable(utils::head(shiny::req(source()$data), 8L),
-                                       na = "NA")
+  output$preview <- shiny::renderTable(
+    preview_table(utils::head(shiny::req(source()$data), 8L)), na = "NA")
   output$counts <- shiny::renderText({
     counts <- study_counts(fit())
     if (grouped()) {
@@ -150,6 +150,18 @@ shown_fit <- function(study_fit, asked) {
     groups[!vapply(study_fit$fits, is.null, NA)][1L]
   }
   list(fit = study_fit[[group]], group = group, note = study_fit$notes[match(group, groups)])
+}
+
+# The first rows of the data as the preview shows them: a list column's sets
+# as their labels separated by "; ", the empty set as "(empty set)".
+preview_table <- function(data) {
+  sets <- vapply(data, is.list, NA)
+  data[sets] <- lapply(data[sets], function(column) {
+    text <- vapply(column, function(set) paste(label_text(set), collapse = "; "), "")
+    text[lengths(column) == 0L] <- "(empty set)"
+    text
+  })
+  data
 }
 
 draw_groups <- function(study_fit) {

@@ -1,20 +1,18 @@
 # Reading the coding data of the agreement app: an uploaded CSV, TSV or
-# Excel file, or the bundled example study. Each source is a reader and its
+# Excel file, a labelling tool's JSON export (read by read_annotations()),
+# or the bundled example study. Each source is a reader and its
 # arguments, so that the app reads the file with exactly the call that its
 # R code panel shows.
 
 # How a file is read, from the extension of the name it was uploaded with:
 # `reader` (a function name with its package) and `read`, the function itself
 # (an Excel sheet as a data frame), `arguments` (besides the file), whether
-# it is an Excel file (`excel`) and `code`, the expression that reads the
-# file by that name. Returns NULL
-# for an extension that is none of the supported ones.
+# it is an Excel file (`excel`) or an export read by read_annotations()
+# (`annotations`: .json, .jsonl, .ndjson, and .zip for one file per
+# annotator) and `code`, the expression that reads the file by that name.
+# Returns NULL for an extension that is none of the supported ones.
 file_reader <- function(file_name) {
-  extension <- if (grepl(".", file_name, fixed = TRUE)) {
-    tolower(sub(".*[.]", "", file_name))
-  } else {
-    ""
-  }
+  extension <- file_extension(file_name)
   text_table <- list(header = TRUE, check.names = FALSE, stringsAsFactors = FALSE,
                      strip.white = TRUE, encoding = "UTF-8")
   reader <- switch(extension,
@@ -23,9 +21,12 @@ file_reader <- function(file_name) {
                                arguments = text_table),
     xlsx = , xls = list(reader = "readxl::read_excel",
                         read = function(...) as.data.frame(readxl::read_excel(...)),
-                        arguments = list(sheet = 1L)))
+                        arguments = list(sheet = 1L)),
+    json = , jsonl = , ndjson = , zip = list(reader = "read_annotations",
+                                             read = read_annotations, arguments = list()))
   if (is.null(reader)) return(NULL)
   reader$excel <- extension %in% c("xlsx", "xls")
+  reader$annotations <- extension %in% c("json", "jsonl", "ndjson", "zip")
   reader$code <- call_code(reader$reader, c(list(file_name), reader$arguments))
   if (reader$excel) reader$code <- sprintf("as.data.frame(%s)", reader$code)
   reader
@@ -39,7 +40,9 @@ read_coding_file <- function(path, file_name) {
   if (is.null(reader)) {
     return(list(error = sprintf(paste("'%s' is not a file the app reads: upload a CSV (.csv),",
                                       "a tab-separated (.tsv, .txt) or an Excel (.xlsx, .xls)",
-                                      "file."), file_name)))
+                                      "file, or a labelling tool's JSON export (.json, .jsonl,",
+                                      "or a .zip of .jsonl files, one per annotator)."),
+                                file_name)))
   }
   if (is.na(file.size(path)) || file.size(path) == 0) {
     return(list(error = sprintf("The file '%s' is empty.", file_name)))
@@ -48,6 +51,7 @@ read_coding_file <- function(path, file_name) {
     return(list(error = paste("Reading Excel files needs the R package readxl, which is not",
                               "installed; save the sheet as CSV, or install readxl.")))
   }
+  if (reader$annotations) return(read_annotation_file(path, file_name, reader$code))
   if (!reader$excel && has_nul_bytes(path)) {
     return(list(error = sprintf("The file '%s' is not a text table (it holds binary data).",
                                 file_name)))
@@ -66,6 +70,19 @@ read_coding_file <- function(path, file_name) {
                                 file_name, nrow(data), ncol(data))))
   }
   list(data = data, code = reader$code)
+}
+
+# An export read by read_annotations(), which looks up the unit, coder and
+# label fields by their usual names: its error, about the server's copy of
+# the file, is shown with the name the file was uploaded with.
+read_annotation_file <- function(path, file_name, code) {
+  data <- tryCatch(suppressWarnings(read_annotations(path)),
+                   error = function(e) structure(conditionMessage(e), class = "reading_error"))
+  if (inherits(data, "reading_error")) {
+    return(list(error = sprintf("The file '%s' could not be read: %s", file_name,
+                                gsub(path, file_name, data, fixed = TRUE))))
+  }
+  list(data = data, code = code)
 }
 
 # A NUL byte among the first 64 kB marks a binary file, which the text

@@ -127,7 +127,7 @@ show_guess <- function(session, choices, guess, columns) {
   long[is.na(long)] <- fallback[is.na(long)]
   wide_unit <- if (is.na(guess$unit)) "" else guess$unit
   guessed <- c(long, list(form = guess$form, wide_unit = wide_unit,
-                          coders = setdiff(columns, wide_unit), by = character(),
+                          coders = setdiff(columns, wide_unit), by = guess$by,
                           empty = paste(guess$empty, collapse = ", ")))
   for (id in names(guessed)) choices[[id]] <- guessed[[id]]
   if (is.null(choices$metric)) choices$metric <- "nominal"

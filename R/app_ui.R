@@ -32,9 +32,11 @@ data_tab <- function() {
     shiny::column(4, bslib::card(
       bslib::card_header("Coding data"),
       bslib::card_body(
-        shiny::fileInput("file", sprintf("CSV, TSV or Excel file (first sheet), up to %s MB",
+        shiny::fileInput("file", sprintf(paste("CSV, TSV or Excel file (first sheet), or a JSON",
+                                               "export (.json, .jsonl, .zip), up to %s MB"),
                                          format(upload_limit_mb())),
-                         accept = c(".csv", ".tsv", ".tab", ".txt", ".xlsx", ".xls")),
+                         accept = c(".csv", ".tsv", ".tab", ".txt", ".xlsx", ".xls", ".json",
+                                    ".jsonl", ".ndjson", ".zip")),
         shiny::actionButton("example", "Use the example study (news_topics)",
                             class = "btn-sm btn-outline-secondary mb-3"),
         shiny::radioButtons("form", "Form", inline = TRUE,

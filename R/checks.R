@@ -390,3 +390,53 @@ check_run_settings <- function(threads, boot, conf_level, thresholds, seed, prog
   check_seed(seed)
   check_progress(progress)
 }
+
+# The file, folder or zip archive of read_annotations().
+check_annotation_path <- function(path) {
+  if (!is.character(path) || length(path) != 1L || is.na(path) || !nzchar(path)) {
+    abort("`path` must be the name of one file, folder or zip archive, not %s",
+          show_value(path))
+  }
+  if (!file.exists(path)) abort("`path` names '%s', which does not exist", path)
+}
+
+# A field named by read_annotations(): NULL or one name.
+check_field_name <- function(field, name) {
+  if (!is.null(field) && (!is.character(field) || length(field) != 1L || is.na(field) ||
+                          !nzchar(field))) {
+    abort("`%s` must be NULL (to look the field up) or one field name, not %s", name,
+          show_value(field))
+  }
+}
+
+# The label fields (or controls) of read_annotations(): NULL, or distinct
+# names, named where the user names the variables.
+check_value_fields <- function(value) {
+  if (!is.null(value) && (!is.character(value) || !length(value) || anyNA(value) ||
+                          !all(nzchar(value)) || anyDuplicated(value))) {
+    abort(paste("`value` must be NULL (to look the field up) or the names of one or more",
+                "distinct fields, not %s"), show_value(value))
+  }
+}
+
+# The arguments of read_annotations() that the format `kind` has no use
+# for are errors rather than silently ignored.
+check_annotation_arguments <- function(kind, given, predictions) {
+  read_as <- c(label_studio = "a Label Studio export", json = "a JSON array of records",
+               jsonl = "JSON lines", per_annotator = "one file per annotator")[[kind]]
+  unused <- switch(kind, label_studio = c("unit", "coder"), per_annotator = "coder",
+                   character())
+  named <- unused[!vapply(given[unused], is.null, NA)]
+  if (length(named)) {
+    abort("`%s` must be NULL for %s, whose %s, not %s", named[1L], read_as,
+          if (kind == "label_studio") {
+            "tasks are the units and annotators the coders"
+          } else {
+            "coders are the files' names"
+          }, show_value(given[[named[1L]]]))
+  }
+  if (predictions && kind != "label_studio") {
+    abort("`predictions` must be FALSE for %s: only Label Studio exports hold predictions",
+          read_as)
+  }
+}

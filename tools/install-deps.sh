@@ -1,15 +1,16 @@
 #!/bin/sh
 # Installs what building, testing, documenting and checking tessary need: the
-# R packages below (roxygen2 needs pkgbuild to load a package with compiled
-# code), pandoc, which rmarkdown calls to build the vignette and the app's
-# report, and for the agreement app and its browser tests shiny, bslib, callr,
-# readxl, Chromium, and chromote and shinytest2 from the R package repository
-# (curl and httr2 come from the distribution first: curl does not build from
-# source without its headers), and Debian's python3-nltk, whose agreement
-# module the tests compare the whole-set alpha with.
+# R packages below (jsonlite reads the labelling tools' JSON exports;
+# roxygen2 needs pkgbuild to load a package with compiled code), pandoc,
+# which rmarkdown calls to build the vignette and the app's report, and for
+# the agreement app and its browser tests shiny, bslib, callr, readxl,
+# Chromium, and chromote and shinytest2 from the R package repository (curl
+# and httr2 come from the distribution first: curl does not build from source
+# without its headers), and Debian's python3-nltk, whose agreement module the
+# tests compare the whole-set alpha with.
 # Skips each step entirely when everything is present already.
 set -e
-pkgs="Rcpp Matrix generics utf8 bit64 testthat roxygen2 pkgbuild knitr rmarkdown shiny bslib callr readxl curl httr2"
+pkgs="Rcpp Matrix generics jsonlite utf8 bit64 testthat roxygen2 pkgbuild knitr rmarkdown shiny bslib callr readxl curl httr2"
 missing=$(Rscript -e 'p <- commandArgs(TRUE); cat(p[!vapply(p, requireNamespace, TRUE, quietly = TRUE)])' $pkgs)
 tools=""
 command -v pandoc >/dev/null 2>&1 || tools="pandoc"

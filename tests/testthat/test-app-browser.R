@@ -48,6 +48,9 @@ codebook <- rbind(
 utils::write.csv(codebook, file_in("codebook.csv"), row.names = FALSE)
 codebook_read <- utils::read.csv(file_in("codebook.csv"), check.names = FALSE,
                                  stringsAsFactors = FALSE)
+# A Label Studio export and a JSON lines file, read by read_annotations().
+exports <- c("label-studio.json", "records.jsonl")
+file.copy(test_path("fixtures", "annotations", exports), files)
 writeBin(as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13)),
          file_in("picture.csv"))
 # Labels that a spreadsheet would read as formulas, for units and categories.
@@ -171,6 +174,28 @@ test_that("the CSV downloads write labels that begin as formulas as text", {
                                   check.names = FALSE)
   expect_true(all(spreadsheet_safe(c(rownames(coincidences), names(coincidences)))))
   expect_identical(sub("^'", "", names(coincidences)), colnames(coincidences(fit)))
+})
+
+test_that("a JSON export shows the alphas of set_alpha() on read_annotations()", {
+  app$set_inputs(tabs = "Agreement")
+  cell <- "<td[^>]*>\\s*%s\\s*</td>\\s*"
+  for (export in exports) {
+    app$upload_file(file = file_in(export))
+    app$wait_for_idle()
+    fits <- as.data.frame(set_alpha(read_annotations(file_in(export)), by = "variable",
+                                    progress = FALSE))
+    groups <- app$get_value(output = "groups_table")
+    for (row in seq_len(nrow(fits))) {
+      expect_match(groups, paste0(sprintf(cell, fits$variable[row]), sprintf(cell, "nominal"),
+                                  sprintf(cell, shown(fits$alpha[row]))),
+                   label = sprintf("the row of %s in %s", fits$variable[row], export))
+    }
+    # The tabs show the group chosen before, where the file has it.
+    group <- app$get_value(input = "group")
+    expect_equal(alpha_shown(), shown(fits$alpha[fits$variable == group]))
+    expect_match(app$get_value(output = "code"),
+                 sprintf("data <- read_annotations(\"%s\")", export), fixed = TRUE)
+  }
 })
 
 test_that("bad input is a message in the page, and the next upload works", {

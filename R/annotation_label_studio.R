@@ -1,0 +1,258 @@
+# Label Studio's JSON export: an array of tasks, each with its `id`, its
+# `data`, its `annotations` and optionally its `predictions`. An annotation
+# holds `completed_by` (the annotator: a user id, or an object with the `id`
+# and maybe the `email`), `was_cancelled` (a skipped task) and `result`, one
+# region per control answered: `from_name` names the control, which is one
+# variable, and `value` holds the answer. The answers read are sets of
+# labels (`choices`, and `taxonomy`, whose paths of labels are joined with
+# "/") and single numbers (`rating`, `number`). Tasks, annotations and
+# regions are flattened level by level over the whole export.
+
+label_studio_kinds <- c("choices", "taxonomy", "rating", "number")
+
+# The codings of the parsed export `tasks` (`label` names the file):
+# the task id is the unit, the annotator the coder, the control the
+# variable. `controls` (named by the variables) keeps some controls, NULL
+# all; `predictions` adds each model's predictions as a coder; with
+# `absent_empty`, an annotation without a region for a control that other
+# annotations answer gives that control the empty set.
+label_studio_codings <- function(tasks, label, controls, predictions, absent_empty) {
+  check_objects(tasks, function(i) sprintf("task %d of '%s'", i, label))
+  units <- record_labels(tasks, "id", function(i) sprintf("task %d of '%s'", i, label))
+  task_place <- function(task) sprintf("task %s of '%s'", label_text(units[task]), label)
+  entries <- task_entries(tasks, "annotations", task_place)
+  cancelled <- vapply(lapply(entries$objects, `[[`, "was_cancelled"), isTRUE, NA)
+  entries <- subset_entries(entries, !cancelled)
+  coders <- list(annotators(entries, task_place))
+  model <- rep(NA_character_, length(entries$task))
+  if (predictions) {
+    predicted <- task_entries(tasks, "predictions", task_place)
+    models <- model_versions(predicted$objects)
+    clash <- intersect(models, label_text(coders[[1L]]))
+    if (length(clash)) {
+      abort(paste("the model_version '%s' of the predictions in '%s' is also the label of an",
+                  "annotator; leave the predictions out (predictions = FALSE) or rename the",
+                  "model"), clash[1L], label)
+    }
+    entries <- list(task = c(entries$task, predicted$task),
+                    objects = c(entries$objects, predicted$objects))
+    coders <- c(coders, list(models))
+    model <- c(model, models)
+  }
+  coder <- joined_labels(coders)
+  check_one_entry(entries$task, coder, model, task_place)
+  regions <- entry_regions(entries, coder, task_place)
+  regions <- chosen_controls(regions, controls, label)
+  if (absent_empty) regions <- unanswered_controls(regions, length(entries$task), model)
+  if (!length(regions$entry)) {
+    abort("'%s' holds no answered choices, taxonomy, rating or number control%s", label,
+          if (predictions) "" else " in its annotations (predictions = TRUE reads predictions)")
+  }
+  entry <- regions$entry
+  list(unit = units[entries$task[entry]], coder = coder[entry], variable = regions$variable,
+       value = regions$value)
+}
+
+# The annotations (or predictions: `field`) of all tasks: `objects`, and
+# `task`, the position of the task of each.
+task_entries <- function(tasks, field, task_place) {
+  lists <- lapply(tasks, `[[`, field)
+  bad <- which(!vapply(lists, function(x) is.null(x) || (is.list(x) && is.null(names(x))), NA))
+  if (length(bad)) {
+    abort("the %s of %s are %s, not an array", field, task_place(bad[1L]),
+          json_kind(lists[[bad[1L]]]))
+  }
+  task <- rep.int(seq_along(tasks), lengths(lists))
+  objects <- unlist(lists, recursive = FALSE, use.names = FALSE)
+  if (is.null(objects)) objects <- list()
+  check_objects(objects, function(i) sprintf("an element of the %s of %s", field,
+                                             task_place(task[i])))
+  list(task = task, objects = objects)
+}
+
+subset_entries <- function(entries, keep) {
+  list(task = entries$task[keep], objects = entries$objects[keep])
+}
+
+# The annotator of each annotation: `completed_by` as a user id, or from an
+# object its `email` where it holds one, else its `id`.
+annotators <- function(entries, task_place) {
+  given <- lapply(entries$objects, `[[`, "completed_by")
+  object <- vapply(given, is.list, NA)
+  email <- lapply(given[object], `[[`, "email")
+  has_email <- vapply(email, function(x) is.character(x) && length(x) == 1L && nzchar(x), NA)
+  user <- lapply(given[object], `[[`, "id")
+  user[has_email] <- email[has_email]
+  given[object] <- user
+  bad <- which(lengths(given) != 1L | vapply(given, is.list, NA))
+  if (length(bad)) {
+    abort("an annotation of %s has no annotator: its completed_by is %s",
+          task_place(entries$task[bad[1L]]), json_kind(given[[bad[1L]]]))
+  }
+  json_labels(given)
+}
+
+# The coder name of each prediction: its model_version, or "prediction"
+# where it has none.
+model_versions <- function(objects) {
+  versions <- lapply(objects, `[[`, "model_version")
+  named <- vapply(versions, function(x) length(x) == 1L && !is.list(x), NA)
+  models <- rep("prediction", length(objects))
+  models[named] <- trim_spaces(json_labels(versions[named]))
+  models[!nzchar(models)] <- "prediction"
+  models
+}
+
+# One annotation per task and annotator (and one prediction per task and
+# model): two are most likely drafts or repeated submissions exported
+# together, and keeping either would choose silently which counts.
+check_one_entry <- function(task, coder, model, task_place) {
+  repeated <- which(duplicated(data.frame(task, coder)))
+  if (!length(repeated)) return(invisible())
+  first <- repeated[1L]
+  who <- if (is.na(model[first])) "annotator" else "model"
+  abort(paste("%s has %d annotations by the %s '%s', and %d task(s) of the file have such",
+              "repeats; read_annotations() takes one set per task, coder and control. Export",
+              "only the submitted annotations, or delete the extra ones, so that each",
+              "annotator has one annotation per task."),
+        task_place(task[first]), sum(task == task[first] & coder == coder[first]), who,
+        label_text(coder[first]), length(unique(task[repeated])))
+}
+
+# The regions of all entries whose value holds an answer read here:
+# `entry` (the position of its annotation or prediction), `variable` (the
+# control) and `value`, its set. Regions of other kinds (spans, boxes, free
+# text) are left out, with a warning that names their controls; a control
+# answered twice in one annotation (a per-region classification) is an
+# error, as it is no one set of the task.
+entry_regions <- function(entries, coder, task_place) {
+  lists <- lapply(entries$objects, `[[`, "result")
+  entry <- rep.int(seq_along(lists), lengths(lists))
+  place <- function(i) {
+    sprintf("a region of the annotation by '%s' of %s", label_text(coder[entry[i]]),
+            task_place(entries$task[entry[i]]))
+  }
+  regions <- unlist(lists, recursive = FALSE, use.names = FALSE)
+  if (is.null(regions)) regions <- list()
+  check_objects(regions, place)
+  control <- lapply(regions, `[[`, "from_name")
+  bad <- which(!vapply(control, function(x) is.character(x) && length(x) == 1L, NA))
+  if (length(bad)) abort("%s has no from_name (the name of its control)", place(bad[1L]))
+  control <- unlist(control, use.names = FALSE)
+  values <- lapply(regions, `[[`, "value")
+  values[!vapply(values, is.list, NA)] <- list(list())
+  kind <- region_kinds(values)
+  warn_unread_regions(regions[is.na(kind)], control[is.na(kind)])
+  read <- which(!is.na(kind))
+  twice <- read[duplicated(data.frame(entry[read], control[read]))]
+  if (length(twice)) {
+    abort(paste("%s answers the control '%s' a second time (a classification per region?);",
+                "read_annotations() reads one answer per task and control"),
+          sub("^a region of ", "", place(twice[1L])), control[twice[1L]])
+  }
+  list(entry = entry[read], variable = control[read],
+       value = region_sets(values[read], kind[read], function(i) place(read[i])))
+}
+
+# The kind of answer of each region's `value`: the first of
+# label_studio_kinds that it holds, NA for none.
+region_kinds <- function(values) {
+  kind <- rep(NA_character_, length(values))
+  for (name in rev(label_studio_kinds)) {
+    kind[!vapply(lapply(values, `[[`, name), is.null, NA)] <- name
+  }
+  kind
+}
+
+warn_unread_regions <- function(regions, control) {
+  if (!length(regions)) return(invisible())
+  type <- vapply(lapply(regions, `[[`, "type"), function(x) {
+    if (is.character(x) && length(x) == 1L) x else "unknown"
+  }, "")
+  shown <- unique(sprintf("'%s' (%s)", control, type))
+  warning(sprintf(paste("read_annotations() reads the choices, taxonomy, rating and number",
+                        "controls; it left out %d region%s of the controls %s"),
+                  length(regions), if (length(regions) == 1L) "" else "s",
+                  paste(shown, collapse = ", ")), call. = FALSE)
+}
+
+# The set of each region of the kinds `kind`: choices and taxonomy are sets
+# of labels, a rating or number a set of one number.
+region_sets <- function(values, kind, place) {
+  sets <- vector("list", length(values))
+  for (name in unique(kind)) {
+    of_kind <- which(kind == name)
+    answers <- lapply(values[of_kind], `[[`, name)
+    at <- function(i) place(of_kind[i])
+    sets[of_kind] <- switch(name,
+      choices = array_sets(answers, at, name),
+      taxonomy = taxonomy_sets(answers, at),
+      number_sets(answers, at, name))
+  }
+  sets
+}
+
+# Sets given as arrays of labels.
+array_sets <- function(arrays, place, name) {
+  check_arrays(arrays, place, name)
+  labels <- array_labels(arrays, place)
+  record_sets(labels$labels, labels$record, length(arrays))
+}
+
+# Taxonomy answers: each an array of paths, each path an array of labels
+# from the root, written as one label joined by "/".
+taxonomy_sets <- function(answers, place) {
+  check_arrays(answers, place, "taxonomy")
+  paths <- unlist(answers, recursive = FALSE, use.names = FALSE)
+  answer <- rep.int(seq_along(answers), lengths(answers))
+  check_arrays(paths, function(i) place(answer[i]), "taxonomy path")
+  steps <- array_labels(paths, function(i) place(answer[i]))
+  joined <- vapply(split.default(steps$labels, factor(steps$record, seq_along(paths))), paste,
+                   "", collapse = "/")
+  filled <- nzchar(joined)
+  record_sets(unname(joined[filled]), answer[filled], length(answers))
+}
+
+# Ratings and numbers: one number each.
+number_sets <- function(numbers, place, name) {
+  bad <- which(lengths(numbers) != 1L | !vapply(numbers, is.numeric, NA))
+  if (length(bad)) {
+    abort("the %s of %s must be one number, not %s", name, place(bad[1L]),
+          json_kind(numbers[[bad[1L]]]))
+  }
+  as.list(unlist(numbers, use.names = FALSE))
+}
+
+# The regions of the controls named in `controls` (NULL: all), their
+# variables renamed by the names of `controls`.
+chosen_controls <- function(regions, controls, label) {
+  if (is.null(controls)) return(regions)
+  answered <- unique(regions$variable)
+  unknown <- setdiff(controls, answered)
+  if (length(unknown)) {
+    abort("`value` names %s, not an answered control of '%s'; its controls are %s",
+          quote_all(unknown), label,
+          if (length(answered)) quote_all(sort(answered)) else "none")
+  }
+  kept <- regions$variable %in% controls
+  list(entry = regions$entry[kept], variable = names(controls)[match(regions$variable[kept],
+                                                                     controls)],
+       value = regions$value[kept])
+}
+
+# The regions with the empty set added for every control that an entry
+# does not answer but that entries of its kind do: the annotators answer
+# the controls of all annotations, a model those of its own predictions.
+# `model` is the model of each entry (NA for an annotation).
+unanswered_controls <- function(regions, entries, model) {
+  source <- ifelse(is.na(model), "annotators", paste("model", model))
+  answered <- unique(data.frame(source = source[regions$entry], variable = regions$variable))
+  controls <- split(answered$variable, factor(answered$source, unique(source)))[source]
+  entry <- rep.int(seq_len(entries), lengths(controls))
+  variable <- unlist(controls, use.names = FALSE)
+  missing <- !paste(entry, variable, sep = "\r") %in%
+    paste(regions$entry, regions$variable, sep = "\r")
+  list(entry = c(regions$entry, entry[missing]),
+       variable = c(regions$variable, variable[missing]),
+       value = c(regions$value, rep(list(character(0)), sum(missing))))
+}
