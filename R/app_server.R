@@ -11,17 +11,40 @@ app_server <- function(input, output, session) {
   source <- shiny::reactiveVal(example_source())
   choices <- shiny::reactiveValues()
 
-  shiny::observeEvent(input$file, {
-    read <- read_coding_file(input$file$datapath, input$file$name)
-    read$name <- input$file$name
+  # The uploaded file, read again when its encoding, delimiter or sheet is
+  # chosen; the boxes then show what the reading found or used.
+  upload <- shiny::reactiveVal(NULL)
+  read_upload <- function() {
+    file <- upload()
+    read <- read_coding_file(file$datapath, file$name,
+                             list(encoding = input$encoding, delimiter = input$delimiter,
+                                  sheet = input$sheet))
+    read$name <- file$name
     source(read)
+    if (length(read$sheets)) {
+      shiny::updateSelectInput(session, "sheet", choices = read$sheets,
+                               selected = read$settings$sheet)
+    }
+  }
+  shiny::observeEvent(input$file, {
+    upload(input$file)
+    read_upload()
   })
-  shiny::observeEvent(input$example, source(example_source()))
+  shiny::observeEvent(list(input$encoding, input$delimiter, input$sheet), {
+    if (!is.null(upload())) read_upload()
+  }, ignoreInit = TRUE)
+  output$excel <- shiny::reactive(length(source()$sheets) > 0L)
+  shiny::outputOptions(output, "excel", suspendWhenHidden = FALSE)
+  shiny::observeEvent(input$example, {
+    upload(NULL)
+    source(example_source())
+  })
   # The page tells of a file over the upload limit, which the server refuses
   # without a word to the app: what the page showed belonged to the previous
   # file, and goes.
   shiny::observeEvent(input$upload_refused, {
     refused <- input$upload_refused
+    upload(NULL)
     source(list(error = upload_refusal(refused$name), name = refused$name))
   })
 

@@ -37,6 +37,15 @@ data_tab <- function() {
                                          format(upload_limit_mb())),
                          accept = c(".csv", ".tsv", ".tab", ".txt", ".xlsx", ".xls", ".json",
                                     ".jsonl", ".ndjson", ".zip")),
+        shiny::fluidRow(
+          shiny::column(6, shiny::selectInput(
+            "encoding", "File encoding",
+            c(Automatic = "auto", "UTF-8" = "UTF-8", "Latin-1" = "latin1", "UTF-16" = "UTF-16"))),
+          shiny::column(6, shiny::selectInput(
+            "delimiter", "Delimiter",
+            c(Automatic = "auto", Comma = ",", Semicolon = ";", Tab = "\t")))),
+        shiny::conditionalPanel("output.excel",
+                                shiny::selectInput("sheet", "Excel sheet", choices = character())),
         shiny::actionButton("example", "Use the example study (news_topics)",
                             class = "btn-sm btn-outline-secondary mb-3"),
         shiny::radioButtons("form", "Form", inline = TRUE,

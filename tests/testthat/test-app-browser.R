@@ -53,6 +53,14 @@ exports <- c("label-studio.json", "records.jsonl")
 file.copy(test_path("fixtures", "annotations", exports), files)
 writeBin(as.raw(c(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13)),
          file_in("picture.csv"))
+# An accented study saved as Latin-1 with semicolons, as older spreadsheet
+# programs write it.
+accented <- data.frame(article = rep(sprintf("a%d", 1:6), each = 2), coder = c("A", "B"),
+                       topic = c("\u00e9conomie", "\u00e9conomie", "sant\u00e9", "sant\u00e9",
+                                 "crime", "sant\u00e9", "crime", "crime", "\u00e9conomie",
+                                 "crime", "sant\u00e9", "sant\u00e9"))
+utils::write.table(accented, file_in("latin1.csv"), sep = ";", row.names = FALSE,
+                   fileEncoding = "latin1")
 # Labels that a spreadsheet would read as formulas, for units and categories.
 formulas <- data.frame(unit = rep(c("=HYPERLINK(\"http://example.org\")", "@SUM(1+2)", "u3",
                                     "u4"), each = 2),
@@ -135,9 +143,10 @@ test_that("the bootstrap shows the interval of set_alpha() and the report holds 
 
 test_that("split by a column, the page shows each group's alpha from set_alpha(by =)", {
   app$set_inputs(tabs = "Agreement", metric = "nominal")
+  # A long file's "variable" column splits it into groups without a word.
   app$upload_file(file = file_in("codebook.csv"))
-  app$set_inputs(by = "variable")
   app$wait_for_idle()
+  expect_identical(app$get_value(input = "by"), "variable")
   fits <- as.data.frame(set_alpha(codebook_read, unit = "article", empty = "none",
                                   by = "variable", progress = FALSE))
   groups <- app$get_value(output = "groups_table")
@@ -203,6 +212,18 @@ test_that("bad input is a message in the page, and the next upload works", {
   app$upload_file(file = file_in("picture.csv"))
   expect_match(message_shown(), "not a text table")
   expect_equal(alpha_shown(), "")
+  # A Latin-1 file with semicolons is read as such, and its code says how;
+  # read as UTF-8 it is a message that names the box to change.
+  app$upload_file(file = file_in("latin1.csv"))
+  expect_equal(alpha_shown(), shown(set_alpha(accented, unit = "article", value = "topic",
+                                              progress = FALSE)$alpha))
+  expect_match(app$get_value(output = "code"), "fileEncoding = \"latin1\",\\s+sep = \";\"")
+  app$set_inputs(encoding = "UTF-8")
+  expect_match(message_shown(), "File encoding box")
+  expect_equal(alpha_shown(), "")
+  app$set_inputs(encoding = "auto")
+  expect_equal(alpha_shown(), shown(set_alpha(accented, unit = "article", value = "topic",
+                                              progress = FALSE)$alpha))
   # Text under the interval metric, then one coder: no study either way.
   app$set_inputs(metric = "interval")
   app$upload_file(file = file_in("long codings.csv"))

@@ -160,7 +160,42 @@ test_that("unreadable files are messages, not errors", {
   skip_if_not_installed("readxl")
   excel <- read_coding_file(readxl::readxl_example("datasets.xlsx"), "datasets.xlsx")
   expect_s3_class(excel$data, "data.frame")
-  expect_equal(excel$code, "as.data.frame(readxl::read_excel(\"datasets.xlsx\", sheet = 1))")
+  expect_equal(excel$code,
+               "as.data.frame(readxl::read_excel(\"datasets.xlsx\", sheet = \"iris\"))")
+  expect_identical(excel$sheets, readxl::excel_sheets(readxl::readxl_example("datasets.xlsx")))
+  second <- read_coding_file(readxl::readxl_example("datasets.xlsx"), "datasets.xlsx",
+                             list(sheet = "mtcars"))
+  expect_identical(second$data, as.data.frame(readxl::read_excel(
+    readxl::readxl_example("datasets.xlsx"), sheet = "mtcars")))
+})
+
+test_that("text tables: encodings and delimiters found or chosen, ragged lines named", {
+  read_coding_file <- app("read_coding_file")
+  directory <- new_directory()
+  path <- function(name) file.path(directory, name)
+  codings <- data.frame(unit = c("a", "a", "b", "b"), coder = c("x", "y", "x", "y"),
+                        value = c("caf\u00e9", "caf\u00e9", "th\u00e9", "caf\u00e9"))
+  utils::write.csv(codings, path("utf8.csv"), row.names = FALSE)
+  utils::write.table(codings, path("latin1.csv"), sep = ";", row.names = FALSE,
+                     fileEncoding = "latin1")
+  utils::write.csv(codings, path("utf16.csv"), row.names = FALSE, fileEncoding = "UTF-16")
+  writeLines(c("unit,coder,value", "a,x,1", "a,y,1,2", "b,x,2"), path("ragged.csv"))
+  for (name in c("utf8.csv", "latin1.csv", "utf16.csv")) {
+    read <- read_coding_file(path(name), name)
+    expect_identical(read$data, codings, info = name)
+  }
+  expect_identical(read_coding_file(path("latin1.csv"), "latin1.csv")$settings,
+                   list(encoding = "latin1", delimiter = ";"))
+  expect_match(read_coding_file(path("latin1.csv"), "latin1.csv")$code,
+               "fileEncoding = \"latin1\",\\s+sep = \";\"")
+  # Chosen otherwise, the file is a message that says which box to change.
+  expect_match(read_coding_file(path("latin1.csv"), "latin1.csv",
+                                list(encoding = "UTF-8", delimiter = ";"))$error,
+               "not valid UTF-8 text; choose", fixed = TRUE)
+  expect_match(read_coding_file(path("latin1.csv"), "latin1.csv",
+                                list(delimiter = ","))$error, "Delimiter box", fixed = TRUE)
+  expect_match(read_coding_file(path("ragged.csv"), "ragged.csv")$error,
+               "line 3 has 4 fields where the header line has 3", fixed = TRUE)
 })
 
 test_that("a JSON export is read by read_annotations(), its variables fitted as groups", {
