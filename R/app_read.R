@@ -166,8 +166,14 @@ starts_as_utf8 <- function(path) {
   validUTF8(rawToChar(bytes[bytes != as.raw(0L)]))
 }
 
+# A connection that reads the text file at `path` in `encoding`, without the
+# byte order mark of a UTF-8 file.
+text_connection <- function(path, encoding) {
+  file(path, encoding = if (encoding == "UTF-8") "UTF-8-BOM" else encoding)
+}
+
 first_line <- function(path, encoding) {
-  connection <- file(path, encoding = if (encoding == "UTF-8") "UTF-8-BOM" else encoding)
+  connection <- text_connection(path, encoding)
   on.exit(close(connection))
   line <- readLines(connection, n = 1L, warn = FALSE)
   if (length(line)) line else ""
@@ -183,8 +189,7 @@ encoding_error <- function(file_name, encoding, where = "") {
 # The first line of a text table whose number of fields differs from the
 # header's, as list(line, fields, header), or NULL.
 ragged_line <- function(path, settings) {
-  connection <- file(path, encoding = if (settings$encoding == "UTF-8") "UTF-8-BOM" else
-    settings$encoding)
+  connection <- text_connection(path, settings$encoding)
   on.exit(close(connection))
   fields <- tryCatch(utils::count.fields(connection, sep = settings$delimiter, quote = "\"",
                                          comment.char = "", blank.lines.skip = TRUE),

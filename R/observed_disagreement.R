@@ -81,17 +81,19 @@ set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
        multiplicity = multiplicity)
 }
 
-# For every pairable set, the first set of its unit that holds the same
-# values (itself when no set before it does). Sets are told apart position by
-# position: a class starts as the unit and the size, and each round splits
-# the classes by the next value of their sets (values are sorted within a
-# set). Only the sets that still share their class with another and have a
-# value at that position take part in a round, so the work is at most that of
-# one look at every value, and much less where sets differ early.
-first_equal_set <- function(sets) {
+# For every pairable set, the first set of its unit (with `within_units`
+# FALSE, of all sets) that holds the same values (itself when no set before
+# it does). Sets are told apart position by position: a class starts as the
+# unit and the size, and each round splits the classes by the next value of
+# their sets (values are sorted within a set). Only the sets that still share
+# their class with another and have a value at that position take part in a
+# round, so the work is at most that of one look at every value, and much
+# less where sets differ early.
+first_equal_set <- function(sets, within_units = TRUE) {
   n <- length(sets$size)
   longest <- max(0L, sets$size)
-  class <- renumbered((sets$unit - 1) * (longest + 1) + sets$size)
+  unit <- if (within_units) sets$unit - 1 else 0
+  class <- renumbered(unit * (longest + 1) + sets$size)
   # A set alone in its class is equal to no other: it leaves the rounds with
   # a class of its own.
   open <- seq_len(n)

@@ -73,22 +73,9 @@ whole_set_study <- function(study, distance, every_pair = FALSE) {
 }
 
 # The label of every set of `sets` (from pairable_sets()): equal sets get the
-# same label, 1, 2, ... in the order in which they first appear. The sets are
-# told apart by their size, then by their first element, their second, ...:
-# each step numbers the distinct (label so far, next element) pairs, over all
-# sets at once.
+# same label, 1, 2, ... in the order in which they first appear.
 set_labels <- function(sets) {
-  n_sets <- length(sets$size)
-  label <- match(sets$size, unique(sets$size))
-  span <- max(0L, sets$element) + 1
-  for (position in seq_len(max(0L, sets$size))) {
-    longer <- which(sets$size >= position)
-    element <- integer(n_sets)
-    element[longer] <- sets$element[sets$start[longer] + position - 1L]
-    key <- label * span + element
-    label <- match(key, unique(key))
-  }
-  label
+  renumbered(first_equal_set(sets, within_units = FALSE))
 }
 
 # The expected disagreement of studies from their label counts (one row per
