@@ -110,13 +110,14 @@ category_alphas <- function(multiplicity, terms) {
 # How much of the observed disagreement of `measured` (from measured_study())
 # falls on each value, times the number of pairable sets: the constant of a
 # pair spread evenly over its unmatched values, and each unmatched value's
-# part of the pair's spread on that value.
+# part of the pair's spread on that value (for each kind of pair, with the
+# weights of its pairs).
 category_charges <- function(measured) {
   parts <- measured$parts
   unmatched <- parts$unmatched
   # The nominal distance needs no unmatched values; here they are found.
-  if (is.null(unmatched)) unmatched <- unmatched_values(measured$sets, measured$pairs)
-  weights <- pair_weights(measured)
+  if (is.null(unmatched)) unmatched <- unmatched_values(measured$sets, measured$kinds)
+  weights <- sums_by(pair_weights(measured), measured$pairs$kind, length(parts$constant))
   charges <- (weights * parts$constant / tabulate(unmatched$pair, length(weights)))[unmatched$pair]
   if (!is.null(unmatched$spread)) charges <- charges + weights[unmatched$pair] * unmatched$spread
   sums_by(charges, unmatched$value, length(measured$values))

@@ -42,7 +42,7 @@ coincidences <- function(fit, sparse = FALSE) {
   }
   check_fit(fit)
   check_set_valued_fit(fit, "coincidences")
-  sets <- pairable_sets(fit$study)
+  sets <- pairable_unit_sets(fit$study)
   # Only the categories that some pairable set holds have a row: the others
   # would add rows of zeros, as many as the levels declared.
   held <- sort(unique(sets$element))

@@ -22,120 +22,6 @@
 # 2 / (m_u - 1) times the distances of the unordered pairs of u's sets (each
 # stands for two ordered pairs), and divides by the number of pairable sets.
 
-# The sets of the units that at least two coders coded, from the flat study of
-# reliability_data(): the unit (renumbered 1..P over the pairable units), coder,
-# size and first element (index into `element`) of each set, the elements of
-# these sets, and which units of the study they are (`units`).
-pairable_sets <- function(study) {
-  sets_per_unit <- tabulate(study$set_unit, length(study$units))
-  pairable_unit <- sets_per_unit >= 2L
-  keep <- pairable_unit[study$set_unit]
-  kept_elements <- rep.int(keep, study$set_size)
-  size <- study$set_size[keep]
-  list(unit = cumsum(pairable_unit)[study$set_unit[keep]],
-       coder = study$set_coder[keep], size = size,
-       start = cumsum(size) - size + 1L,
-       element = study$value[kept_elements],
-       units = which(pairable_unit),
-       sets_per_unit = sets_per_unit[pairable_unit])
-}
-
-# The unordered pairs of sets of each unit that alpha compares: indices
-# `first` < `second` into the pairable sets (which are sorted by unit), the
-# `unit` of each pair and its `multiplicity`, the number of pairs of sets it
-# stands for. Two sets that hold the same values are at distance 0 whatever
-# the metric, so by default the pairs join the different sets of a unit,
-# each standing for its copies (the first of them): a pair of sets held by n
-# and n' coders stands for n n' pairs, and pairs of equal sets are left out.
-# The work then grows with the square of the different sets of a unit, not of
-# its coders. With `every_pair`, every two sets make a pair of multiplicity 1
-# (the coder diagnostics, which tell the coders apart); with `equal_pairs`,
-# each different set held more than once is also paired with itself, for its
-# n (n - 1) / 2 pairs of equal sets (the coincidences, which count them). The
-# size of the pairs is checked before they are built (check_cells()).
-set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
-  if (every_pair) {
-    chosen <- seq_along(sets$unit)
-    copies <- rep.int(1, length(chosen))
-  } else {
-    same <- first_equal_set(sets)
-    chosen <- which(same == seq_along(same))
-    copies <- as.double(tabulate(same, length(same))[chosen])
-  }
-  unit <- sets$unit[chosen]
-  per_unit <- tabulate(unit, length(sets$sets_per_unit))
-  later <- per_unit[unit] - (seq_along(chosen) - (cumsum(per_unit) - per_unit)[unit])
-  paired_self <- if (equal_pairs) copies > 1 else logical(length(chosen))
-  check_pair_cells(sets, chosen, later + paired_self, per_unit[unit] - 1L + 2L * paired_self,
-                   per_unit, every_pair)
-  first <- rep.int(seq_along(chosen), later)
-  second <- first + sequence(later)
-  multiplicity <- copies[first] * copies[second]
-  if (any(paired_self)) {
-    self <- which(paired_self)
-    first <- c(first, self)
-    second <- c(second, self)
-    multiplicity <- c(multiplicity, copies[self] * (copies[self] - 1) / 2)
-  }
-  list(first = chosen[first], second = chosen[second], unit = unit[first],
-       multiplicity = multiplicity)
-}
-
-# For every pairable set, the first set of its unit (with `within_units`
-# FALSE, of all sets) that holds the same values (itself when no set before
-# it does). Sets are told apart position by position: a class starts as the
-# unit and the size, and each round splits the classes by the next value of
-# their sets (values are sorted within a set). Only the sets that still share
-# their class with another and have a value at that position take part in a
-# round, so the work is at most that of one look at every value, and much
-# less where sets differ early.
-first_equal_set <- function(sets, within_units = TRUE) {
-  n <- length(sets$size)
-  longest <- max(0L, sets$size)
-  unit <- if (within_units) sets$unit - 1 else 0
-  class <- renumbered(unit * (longest + 1) + sets$size)
-  # A set alone in its class is equal to no other: it leaves the rounds with
-  # a class of its own.
-  open <- seq_len(n)
-  alone <- function(open, class) open[tabulate(class)[class] == 1L]
-  for (position in seq_len(longest)) {
-    done <- alone(open, class[open])
-    class[done] <- -done
-    open <- open[class[open] > 0L & sets$size[open] >= position]
-    if (!length(open)) break
-    value <- sets$element[sets$start[open] + position - 1L]
-    # The classes of the sets still open are renumbered past those of the
-    # first round; sets that were done in other rounds differ in size.
-    class[open] <- renumbered(class[open] * (max(0L, sets$element) + 1) + value)
-    class[open] <- n + class[open]
-  }
-  equal <- class * (longest + 1) + sets$size
-  match(equal, equal)
-}
-
-# Each number replaced by the rank of its first appearance among the
-# distinct numbers: 1, 2, ... in order of appearance.
-renumbered <- function(x) {
-  match(x, unique(x))
-}
-
-# Checks, before the pairs of sets are built, that they fit the limit of
-# check_cells(): some ten numbers per pair and eight per value that a pair
-# compares. `later` is the number of pairs that each set of `chosen` starts,
-# `partners` the number of pairs it is in, and `per_unit` the number of sets
-# chosen in each unit.
-check_pair_cells <- function(sets, chosen, later, partners, per_unit, every_pair) {
-  pairs <- sum(as.double(later))
-  cells <- 10 * pairs + 8 * sum(as.double(partners) * sets$size[chosen])
-  if (cells <= max_cells()) return(invisible())
-  sets_in_unit <- if (every_pair) "coders' sets" else "different sets"
-  check_cells(cells,
-              sprintf("Comparing every two %s of a unit (%s pairs; up to %s %s in one unit)",
-                      sets_in_unit, format_count(pairs), format_count(max(per_unit)),
-                      sets_in_unit),
-              "Fit fewer coders per unit, for instance groups of coders apart with `by`")
-}
-
 # The values of each pair of sets that the other set of the pair lacks: for
 # every such value its pair, the value and the set it is compared against
 # (`against`). Each value of a set is looked up among the values of the
@@ -164,21 +50,26 @@ elements_of <- function(sets, set) {
   sets$element[sequence(sets$size[set], from = sets$start[set])]
 }
 
-# Whether set `set[i]` holds the value `value[i]`, for every i. Where a
-# table of every set against every value stays small, the answer is read
-# from it; otherwise (set, value) is looked up among the elements of all sets
-# by hashing, with integer keys while they fit.
+# Whether set `set[i]` holds the value `value[i]`, for every i. Each set's
+# values are kept as the bits of integers, 30 values to a word, so that the
+# answer is one bitwise and; where the words of every set would hold many more
+# numbers than the sets hold values (sparse sets over very many values),
+# (set, value) is looked up among the elements of all sets by hashing.
 holds <- function(sets, set, value) {
-  span <- max(0L, sets$element) + 1L
-  cells <- length(sets$size) * as.double(span)
+  words <- (max(0L, sets$element) - 1L) %/% 30L + 1L
   set_of_element <- rep.int(seq_along(sets$size), sets$size)
-  if (cells <= 2^24) {
-    table <- logical(cells)
-    table[(set_of_element - 1L) * span + sets$element] <- TRUE
-    return(table[(set - 1L) * span + value])
+  if (length(sets$size) * as.double(words) > 4 * length(sets$element) + 2^16) {
+    span <- as.double(max(0L, sets$element) + 1L)
+    return(!is.na(match(set * span + value, set_of_element * span + sets$element)))
   }
-  if (cells >= .Machine$integer.max) span <- as.double(span)
-  !is.na(match(set * span + value, set_of_element * span + sets$element))
+  word <- function(set, value) (set - 1L) * words + (value - 1L) %/% 30L + 1L
+  bit <- function(value) as.integer(2^((value - 1L) %% 30L))
+  # A set's values are distinct, so the sum of their bits in a word is their
+  # bitwise or; the values are sorted within a set, so the words come in runs.
+  membership <- as.integer(group_sums(2^((sets$element - 1L) %% 30L),
+                                      word(set_of_element, sets$element),
+                                      length(sets$size) * words))
+  bitwAnd(membership[word(set, value)], bit(value)) != 0L
 }
 
 # The parts of the distance of every pair (see the top of this file), under
@@ -236,7 +127,7 @@ mean_differences <- function(sets, metric, values, frequencies, x, against) {
     entry <- rep.int(seq_along(x), size)
     differences <- metric_differences(metric, x[entry], others, frequencies[1L, , drop = FALSE],
                                       values, NULL)
-    return(matrix(group_sums(differences, entry, length(x)) / size, length(x), studies))
+    return(matrix(group_sums(as.vector(differences), entry, length(x)) / size, length(x), studies))
   }
   # The numbers whose squared differences, over the squared scale, are the
   # differences: the values, or their ordinal positions in each study. Each
@@ -252,26 +143,59 @@ mean_differences <- function(sets, metric, values, frequencies, x, against) {
   on_scale <- function(numbers, origins) {
     (z[numbers, , drop = FALSE] - z[origins, , drop = FALSE]) / rep(scale, each = length(numbers))
   }
-  set_of_element <- rep.int(seq_along(sets$size), sets$size)
-  origin <- sets$element[sets$start]
-  by_set <- Matrix::sparseMatrix(i = set_of_element, j = seq_along(set_of_element), x = 1,
-                                 dims = c(length(sets$size), length(set_of_element)))
-  offset <- on_scale(sets$element, origin[set_of_element])
-  mean <- as.matrix(by_set %*% offset) / sets$size
-  variance <- as.matrix(by_set %*% (offset - mean[set_of_element, , drop = FALSE])^2) / sets$size
+  # The mean and variance of the sets compared against, each once.
+  compared <- logical(length(sets$size))
+  compared[against] <- TRUE
+  compared <- which(compared)
+  row <- integer(length(sets$size))
+  row[compared] <- seq_along(compared)
+  size <- sets$size[compared]
+  set_of_element <- rep.int(seq_along(compared), size)
+  element <- elements_of(sets, compared)
+  origin <- sets$element[sets$start[compared]]
+  offset <- on_scale(element, origin[set_of_element])
+  mean <- group_sums(offset, set_of_element, length(compared)) / size
+  variance <- group_sums((offset - mean[set_of_element, , drop = FALSE])^2, set_of_element,
+                         length(compared)) / size
+  against <- row[against]
   (on_scale(x, origin[against]) - mean[against, , drop = FALSE])^2 +
     variance[against, , drop = FALSE]
 }
 
 # Sums of x by group, for groups 1..n_groups that come in runs in increasing
-# order; 0 for a group without entries. Each run is one column of a sparse
-# matrix, whose column sums are formed in compiled code: one pass, without
-# the hashing of the group labels that rowsum() does.
+# order; 0 for a group without entries. x is a vector, or a matrix whose
+# columns are summed each (a n_groups x columns matrix). The runs are the
+# columns of a sparse matrix, whose sums are formed in compiled code in one
+# pass without the hashing of the group labels that rowsum() does; the
+# matrix is built slot by slot, as its runs are valid by construction and its
+# validation would cost more than the sums on small studies. Few entries are
+# summed by rowsum(), whose fixed cost is the smaller; both add the entries of
+# a group one after the other, so the sums are the same to the last bit.
 group_sums <- function(x, group, n_groups) {
   counts <- tabulate(group, n_groups)
-  runs <- methods::new("dgCMatrix", i = sequence(counts) - 1L, p = c(0L, cumsum(counts)),
-                       x = as.double(x), Dim = c(max(counts, 1L), as.integer(n_groups)))
-  Matrix::colSums(runs)
+  if (is.matrix(x)) {
+    # Column j of the sparse matrix marks the entries of group j.
+    runs <- sparse_columns(counts, seq_along(group) - 1L, 1, length(group))
+    return(as.matrix(Matrix::crossprod(runs, x)))
+  }
+  if (length(x) < 4096L) {
+    sums <- numeric(n_groups)
+    sums[counts > 0L] <- rowsum(as.double(x), group, reorder = TRUE)
+    return(sums)
+  }
+  Matrix::colSums(sparse_columns(counts, sequence(counts) - 1L, x, max(counts, 1L)))
+}
+
+# The sparse matrix of `rows` rows whose column j holds counts[j] entries, at
+# the next counts[j] of the 0-based rows `i`, with values x (recycled), built
+# slot by slot (see group_sums()).
+sparse_columns <- function(counts, i, x, rows) {
+  columns <- methods::new("dgCMatrix")
+  columns@Dim <- c(as.integer(rows), length(counts))
+  columns@p <- c(0L, cumsum(counts))
+  columns@i <- as.integer(i)
+  columns@x <- rep_len(as.double(x), length(i))
+  columns
 }
 
 # Sums of x by group 1..n_groups, for groups in any order.
@@ -352,25 +276,29 @@ unit_mean_distances <- function(distances, pairs, sets) {
 # Everything that the observed disagreement of a study, and of any study that
 # weighs its pairs and sets anew, is computed from: the pairable sets with
 # their values renumbered over the active values (active_values()), the
-# values' numbers, the pairs of sets of each unit, the counts of the pairable
-# sets (reliability_counts()), the parts of every pair's distance
-# (distance_parts()) and the distances themselves. With `reweighted`, the
-# ordinal metric also gets the cell terms (cell_terms()) that studies with
-# other frequencies read, where they are few (see cell_terms_fit()). The
-# pairs join the different sets of each unit, or with `every_pair` every two
-# sets, for the diagnostics that tell the coders apart (see set_pairs()).
+# values' numbers, the pairs of sets of each unit with the kind of each pair,
+# one pair of each kind (`kinds`, see pair_kinds()), the counts of the
+# pairable sets (reliability_counts()), the parts of the distance of each
+# kind of pair (distance_parts(); `parts$constant[pairs$kind]` is that of
+# every pair) and the distance of every pair. With `reweighted`, the ordinal
+# metric also gets the cell terms (cell_terms()) that studies with other
+# frequencies read, where they are few (see cell_terms_fit()). The pairs join
+# the different sets of each unit, or with `every_pair` every two sets, for
+# the diagnostics that tell the coders apart (see set_pairs()).
 measured_study <- function(study, metric, reweighted = FALSE, every_pair = FALSE) {
-  sets <- pairable_sets(study)
+  sets <- pairable_unit_sets(study)
   active <- active_values(tabulate(sets$element, length(study$values)))
   position <- integer(length(study$values))
   position[active] <- seq_along(active)
   sets$element <- position[sets$element]
-  pairs <- set_pairs(sets, every_pair)
+  paired <- pair_kinds(sets, set_pairs(sets, every_pair))
+  pairs <- paired$pairs
   values <- study$values[active]
   counts <- reliability_counts(sets, length(active))
-  parts <- distance_parts(sets, pairs, metric, values, counts$frequencies)
+  parts <- distance_parts(sets, paired$kinds, metric, values, counts$frequencies)
   measured <- list(metric = metric, sets = sets, active = active, values = values, pairs = pairs,
-                   counts = counts, parts = parts, distances = pair_distances(parts))
+                   kinds = paired$kinds, counts = counts, parts = parts,
+                   distances = pair_distances(parts)[pairs$kind])
   if (reweighted && metric == "ordinal" && cell_terms_fit(sets, pairs)) {
     measured$cell_terms <- cell_terms(sets, pairs, length(active))
   }
@@ -395,18 +323,27 @@ cell_terms_fit <- function(sets, pairs) {
 # no cell terms. The studies are taken in blocks that bound the memory.
 reweighted_spreads <- function(measured, frequencies, pair_weights) {
   sets <- measured$sets
-  pairs <- measured$pairs
+  kinds <- measured$kinds
   unmatched <- measured$parts$unmatched
-  by_pair <- Matrix::sparseMatrix(i = unmatched$pair, j = seq_along(unmatched$pair), x = 1,
-                                  dims = c(length(pairs$first), length(unmatched$pair)))
+  by_kind <- sparse_columns(tabulate(unmatched$pair, length(kinds$first)),
+                            order(unmatched$pair) - 1L, 1, length(unmatched$pair))
   studies <- nrow(frequencies)
-  block <- max(1L, floor(2^22 / max(length(sets$element), length(unmatched$pair), 1L)))
+  block <- max(1L, floor(2^22 / max(length(sets$element), length(measured$pairs$first),
+                                    length(unmatched$pair), 1L)))
   unlist(lapply(seq(1L, studies, by = block), function(first) {
     rows <- first:min(studies, first + block - 1L)
-    spreads <- unmatched_spreads(sets, pairs, unmatched, "ordinal", measured$values,
+    spreads <- unmatched_spreads(sets, kinds, unmatched, "ordinal", measured$values,
                                  frequencies[rows, , drop = FALSE])
-    colSums(as.matrix(by_pair %*% spreads) * t(pair_weights[rows, , drop = FALSE]))
+    kind_spreads <- as.matrix(Matrix::crossprod(by_kind, spreads))
+    colSums(kind_spreads[measured$pairs$kind, , drop = FALSE] *
+              t(pair_weights[rows, , drop = FALSE]))
   }))
+}
+
+# The part `name` ("constant" or "spread") of the distance of every pair of
+# `measured`, from that of its kind.
+pair_part <- function(measured, name) {
+  measured$parts[[name]][measured$pairs$kind]
 }
 
 # The distance of every pair from its parts, under the frequencies the parts

@@ -79,7 +79,7 @@ set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = 
   if (distance != "set") {
     return(whole_set_distance(distance, sum(in_s %in% in_t), length(in_s), length(in_t)))
   }
-  sets <- pairable_sets(list(units = 1L, set_unit = c(1L, 1L), set_coder = 1:2,
+  sets <- pairable_unit_sets(list(units = 1L, set_unit = c(1L, 1L), set_coder = 1:2,
                              set_size = c(length(in_s), length(in_t)), value = c(in_s, in_t)))
   pair_distances(distance_parts(sets, set_pairs(sets, every_pair = TRUE), metric, scale$values,
                                 frequencies))

@@ -33,16 +33,16 @@ weighted_sums <- function(measured, pair_weights, set_weights) {
       dims = c(n_sets, length(measured$values)))),
     sizes = Matrix::crossprod(set_weights, Matrix::sparseMatrix(
       i = seq_len(n_sets), j = sets$size + 1L, x = 1, dims = c(n_sets, max(sets$size) + 1L))),
-    constant = Matrix::crossprod(pair_weights, measured$parts$constant))
+    constant = Matrix::crossprod(pair_weights, pair_part(measured, "constant")))
   if (measured$metric == "ordinal" && is.null(measured$cell_terms)) {
     sums$pair_weights <- Matrix::t(pair_weights)
   } else if (measured$metric == "ordinal") {
     terms <- measured$cell_terms
     sums$linear <- Matrix::crossprod(pair_weights, Matrix::sparseMatrix(
       i = terms$pair, j = terms$cell, x = terms$coefficient,
-      dims = c(length(measured$parts$constant), length(terms$cells))))
+      dims = c(length(measured$pairs$first), length(terms$cells))))
   } else if (!is.null(measured$parts$spread)) {
-    sums$spread <- Matrix::crossprod(pair_weights, measured$parts$spread)
+    sums$spread <- Matrix::crossprod(pair_weights, pair_part(measured, "spread"))
   }
   sums
 }
@@ -55,8 +55,10 @@ study_sums <- function(measured) {
   one <- function(x) matrix(x, 1L)
   sums <- list(sets = one(length(measured$sets$size)),
                frequencies = one(measured$counts$frequencies),
-               constant = one(sum(weights * measured$parts$constant)))
-  if (!is.null(measured$parts$spread)) sums$spread <- one(sum(weights * measured$parts$spread))
+               constant = one(sum(weights * pair_part(measured, "constant"))))
+  if (!is.null(measured$parts$spread)) {
+    sums$spread <- one(sum(weights * pair_part(measured, "spread")))
+  }
   sums
 }
 

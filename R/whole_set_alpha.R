@@ -42,40 +42,36 @@ whole_set_alpha <- function(study, distance, threads, boot, conf_level, threshol
 }
 
 # The study of whole sets, in the form that R/study_sums.R weighs (see
-# measured_study()): the pairable sets, each holding one value, its label (the
-# number of its distinct set, in the order of first appearance); the pairs of
-# sets of each unit; the label counts; the whole-set distance of every pair
-# as the constant part of its distance; the distinct sets for the expected
+# measured_study()): the pairable sets, each holding one value, its label (its
+# kind, the number of its distinct set in the order of first appearance); the
+# pairs of sets of each unit and their kinds (see pair_kinds()); the label
+# counts; the whole-set distance of each kind of pair as the constant part of
+# its distance, and that of every pair; the distinct sets for the expected
 # disagreement (`distinct`, see distinct_set_table()); and the counts of the
 # categories of the pairable sets (`category_counts`), which the fit reports.
 # The pairs join the different sets of a unit, or with `every_pair` every two
 # sets, for the coder diagnostics (see set_pairs()).
 whole_set_study <- function(study, distance, every_pair = FALSE) {
-  sets <- pairable_sets(study)
-  pairs <- set_pairs(sets, every_pair)
-  distances <- whole_set_distance(distance, shared_values(sets, pairs),
-                                  sets$size[pairs$first], sets$size[pairs$second])
-  label <- set_labels(sets)
+  sets <- pairable_unit_sets(study)
+  paired <- pair_kinds(sets, set_pairs(sets, every_pair))
+  kinds <- paired$kinds
+  distances <- whole_set_distance(distance, shared_values(sets, kinds),
+                                  sets$size[kinds$first], sets$size[kinds$second])
+  label <- sets$kind
   first <- match(seq_len(max(0L, label)), label)
   n_sets <- length(label)
   labelled <- sets
   labelled$size <- rep.int(1L, n_sets)
   labelled$start <- seq_len(n_sets)
   labelled$element <- label
-  list(metric = "nominal", distance = distance, sets = labelled, pairs = pairs,
+  list(metric = "nominal", distance = distance, sets = labelled, pairs = paired$pairs, kinds = kinds,
        active = seq_along(study$values), values = seq_along(first),
        counts = list(pairable_sets = n_sets, frequencies = tabulate(label, length(first)),
                      size_counts = c(0L, n_sets)),
-       parts = list(constant = distances), distances = distances,
+       parts = list(constant = distances), distances = distances[paired$pairs$kind],
        distinct = distinct_set_table(sets$size[first], elements_of(sets, first),
                                      length(study$values)),
        category_counts = reliability_counts(sets, length(study$values)))
-}
-
-# The label of every set of `sets` (from pairable_sets()): equal sets get the
-# same label, 1, 2, ... in the order in which they first appear.
-set_labels <- function(sets) {
-  renumbered(first_equal_set(sets, within_units = FALSE))
 }
 
 # The expected disagreement of studies from their label counts (one row per

@@ -154,7 +154,7 @@ test_that("only units with two or more sets are pairable and counted", {
   study <- data.frame(unit = c("u2", "u1", "u1", "u1", "u2", "u3"),
                       coder = c("x", "x", "x", "y", "y", "x"),
                       value = c("b", "c", "a", NA, "b", "a"))
-  sets <- pairable_sets(reliability_data(study, "nominal", empty = NA))
+  sets <- pairable_unit_sets(reliability_data(study, "nominal", empty = NA))
   counts <- reliability_counts(sets, 3L)
   # u3's set is not pairable and is not counted.
   expect_identical(sets$units, 1:2)

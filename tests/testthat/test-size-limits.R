@@ -39,7 +39,7 @@ test_that("the pairs of a unit join its different sets, whatever the number of c
   }
 })
 
-test_that("which sets are equal is told by their values, unit by unit", {
+test_that("which sets are equal is told by their values, in the study and unit by unit", {
   # Sets of sizes 2, 1, 2, 0 in unit 1 and 1, 1, 2, 2 in unit 2: {1, 2} twice
   # in unit 1; {3} twice in unit 2, and {1, 3} beside {2, 3}, which share
   # their last value and not their first.
@@ -47,7 +47,11 @@ test_that("which sets are equal is told by their values, unit by unit", {
                element = c(1L, 2L, 3L, 1L, 2L, 3L, 3L, 1L, 3L, 2L, 3L),
                sets_per_unit = c(4L, 4L))
   sets$start <- cumsum(sets$size) - sets$size + 1L
-  expect_identical(first_equal_set(sets), c(1L, 2L, 1L, 4L, 5L, 5L, 7L, 8L))
+  # Kinds in the order they first appear, across units: {1, 2}, {3}, {}, {1, 3},
+  # {2, 3}.
+  sets$kind <- set_kinds(sets)
+  expect_identical(sets$kind, c(1L, 2L, 1L, 3L, 2L, 2L, 4L, 5L))
+  expect_identical(first_of_kind_in_unit(sets), c(1L, 2L, 1L, 4L, 5L, 5L, 7L, 8L))
   # Random sets of up to four of five values, 30 to a unit: the first set of
   # each unit that reads the same.
   set.seed(5)
@@ -55,10 +59,13 @@ test_that("which sets are equal is told by their values, unit by unit", {
   random_sets <- list(unit = rep(1:20, each = 30), size = size,
                       element = unlist(lapply(size, function(s) sort(sample(5, s)))))
   random_sets$start <- cumsum(size) - size + 1L
-  text <- paste(random_sets$unit, vapply(seq_along(size), function(set) {
+  content <- vapply(seq_along(size), function(set) {
     paste(random_sets$element[random_sets$start[set] + seq_len(size[set]) - 1L], collapse = ",")
-  }, ""))
-  expect_identical(first_equal_set(random_sets), match(text, text))
+  }, "")
+  random_sets$kind <- set_kinds(random_sets)
+  expect_identical(random_sets$kind, match(content, unique(content)))
+  text <- paste(random_sets$unit, content)
+  expect_identical(first_of_kind_in_unit(random_sets), match(text, text))
   pairs <- set_pairs(sets)
   expect_identical(pairs$first, c(1L, 1L, 2L, 5L, 5L, 7L))
   expect_identical(pairs$second, c(2L, 4L, 4L, 7L, 8L, 8L))

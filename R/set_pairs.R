@@ -1,0 +1,160 @@
+# The pairs of sets that alpha compares, and which of them are alike.
+#
+# Alpha compares every two sets of a unit. Two sets that hold the same values
+# are at distance 0, so a unit's pairs join its different sets, each standing
+# for its copies; and two pairs that join the same two sets (in different
+# units) are at the same distance, so the distances are computed once per
+# kind of pair and read by every pair of that kind. Where few different sets
+# recur across many units (single values, small codebooks) this is the
+# classical coincidence route: the work of the distances grows with the kinds
+# of pairs, not with the units.
+
+# The sets of the units that at least two coders coded, from the flat study of
+# reliability_data(): the unit (renumbered 1..P over the pairable units), coder,
+# size, first element (index into `element`) and kind (see set_kinds()) of each
+# set, the elements of these sets, and which units of the study they are
+# (`units`) with how many sets each holds (`sets_per_unit`).
+pairable_unit_sets <- function(study) {
+  sets_per_unit <- tabulate(study$set_unit, length(study$units))
+  pairable_unit <- sets_per_unit >= 2L
+  keep <- pairable_unit[study$set_unit]
+  size <- study$set_size[keep]
+  sets <- list(unit = cumsum(pairable_unit)[study$set_unit[keep]],
+               coder = study$set_coder[keep], size = size,
+               start = cumsum(size) - size + 1L,
+               element = study$value[rep.int(keep, study$set_size)],
+               units = which(pairable_unit),
+               sets_per_unit = sets_per_unit[pairable_unit])
+  sets$kind <- set_kinds(sets)
+  sets
+}
+
+# The kind of every set: equal sets (the same values) have the same kind,
+# 1, 2, ... in the order in which the kinds first appear. Sets are told apart
+# position by position: a class starts as the size, and each round splits the
+# classes by the next value of their sets (values are sorted within a set).
+# Only the sets that still share their class with another and have a value at
+# that position take part in a round, so the work is at most that of one look
+# at every value, and much less where sets differ early.
+set_kinds <- function(sets) {
+  n <- length(sets$size)
+  longest <- max(0L, sets$size)
+  class <- renumbered(sets$size)
+  # A set alone in its class is equal to no other: it leaves the rounds with
+  # a class of its own.
+  open <- seq_len(n)
+  alone <- function(open, class) open[tabulate(class)[class] == 1L]
+  for (position in seq_len(longest)) {
+    done <- alone(open, class[open])
+    class[done] <- -done
+    open <- open[class[open] > 0L & sets$size[open] >= position]
+    if (!length(open)) break
+    value <- sets$element[sets$start[open] + position - 1L]
+    # The classes of the sets still open are renumbered past those of the
+    # first round; sets that were done in other rounds differ in size.
+    class[open] <- n + renumbered(class[open] * (max(0L, sets$element) + 1) + value)
+  }
+  renumbered(class * (longest + 1) + sets$size)
+}
+
+# Each number replaced by the rank of its first appearance among the
+# distinct numbers: 1, 2, ... in order of appearance.
+renumbered <- function(x) {
+  match(x, unique(x))
+}
+
+# The unordered pairs of sets of each unit that alpha compares: indices
+# `first` < `second` into the pairable sets (which are sorted by unit), the
+# `unit` of each pair and its `multiplicity`, the number of pairs of sets it
+# stands for. By default the pairs join the different sets of a unit, each
+# standing for its copies (the first of them): a pair of sets held by n and n'
+# coders stands for n n' pairs, and pairs of equal sets are left out. The work
+# then grows with the square of the different sets of a unit, not of its
+# coders. With `every_pair`, every two sets make a pair of multiplicity 1 (the
+# coder diagnostics, which tell the coders apart); with `equal_pairs`, each
+# different set held more than once is also paired with itself, for its
+# n (n - 1) / 2 pairs of equal sets (the coincidences, which count them). The
+# size of the pairs is checked before they are built (check_cells()).
+set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
+  if (every_pair) {
+    chosen <- seq_along(sets$unit)
+    copies <- rep.int(1, length(chosen))
+  } else {
+    same <- first_of_kind_in_unit(sets)
+    chosen <- which(same == seq_along(same))
+    copies <- as.double(tabulate(same, length(same))[chosen])
+  }
+  unit <- sets$unit[chosen]
+  per_unit <- tabulate(unit, length(sets$sets_per_unit))
+  later <- per_unit[unit] - (seq_along(chosen) - (cumsum(per_unit) - per_unit)[unit])
+  paired_self <- if (equal_pairs) copies > 1 else logical(length(chosen))
+  check_pair_cells(sets, chosen, later + paired_self, per_unit[unit] - 1L + 2L * paired_self,
+                   per_unit, every_pair)
+  first <- rep.int(seq_along(chosen), later)
+  second <- first + sequence(later)
+  multiplicity <- copies[first] * copies[second]
+  if (any(paired_self)) {
+    self <- which(paired_self)
+    first <- c(first, self)
+    second <- c(second, self)
+    multiplicity <- c(multiplicity, copies[self] * (copies[self] - 1) / 2)
+  }
+  list(first = chosen[first], second = chosen[second], unit = unit[first],
+       multiplicity = multiplicity)
+}
+
+# For every pairable set, the first set of its unit of the same kind (itself
+# when no set before it is). The sets are ordered by unit and kind, stably, so
+# the first of each run of equal unit and kind is the earliest such set.
+first_of_kind_in_unit <- function(sets) {
+  order <- order(sets$unit, sets$kind, method = "radix")
+  unit <- sets$unit[order]
+  kind <- sets$kind[order]
+  starts <- c(TRUE, unit[-1L] != unit[-length(unit)] | kind[-1L] != kind[-length(kind)])
+  same <- integer(length(order))
+  same[order] <- order[cummax(seq_along(order) * starts)]
+  same
+}
+
+# The kinds of the pairs: pairs whose first sets are of one kind and whose
+# second sets are of one kind compare the same two sets, in the same order,
+# and so have the same distance to the last bit. Returns the pairs extended by
+# `kind`, the kind of each pair, and `kinds`, one pair of each kind (its
+# `first` and `second` set) on which the distances are computed. The kinds are
+# found through a table of every two kinds of sets where it holds no more
+# cells than a few per pair; else every pair is a kind of its own (sets that
+# rarely recur, whose pairs would rarely share a kind).
+pair_kinds <- function(sets, pairs) {
+  set_kinds <- max(0L, sets$kind)
+  n_pairs <- length(pairs$first)
+  if (as.double(set_kinds)^2 > 4 * n_pairs) {
+    pairs$kind <- seq_len(n_pairs)
+    return(list(pairs = pairs, kinds = pairs[c("first", "second")]))
+  }
+  key <- (sets$kind[pairs$first] - 1L) * set_kinds + sets$kind[pairs$second]
+  present <- tabulate(key, set_kinds^2) > 0L
+  one_of_kind <- integer(length(present))
+  one_of_kind[key] <- seq_len(n_pairs)
+  one_of_kind <- one_of_kind[present]
+  pairs$kind <- cumsum(present)[key]
+  list(pairs = pairs, kinds = list(first = pairs$first[one_of_kind],
+                                   second = pairs$second[one_of_kind]))
+}
+
+# Checks, before the pairs of sets are built, that they fit the limit of
+# check_cells(): some ten numbers per pair and eight per value that a pair
+# compares. `later` is the number of pairs that each set of `chosen` starts,
+# `partners` the number of pairs it is in, and `per_unit` the number of sets
+# chosen in each unit.
+check_pair_cells <- function(sets, chosen, later, partners, per_unit, every_pair) {
+  pairs <- sum(as.double(later))
+  cells <- 10 * pairs + 8 * sum(as.double(partners) * sets$size[chosen])
+  if (cells <= max_cells()) return(invisible())
+  sets_in_unit <- if (every_pair) "coders' sets" else "different sets"
+  check_cells(cells,
+              sprintf("Comparing every two %s of a unit (%s pairs; up to %s %s in one unit)",
+                      sets_in_unit, format_count(pairs), format_count(max(per_unit)),
+                      sets_in_unit),
+              "Fit fewer coders per unit, for instance groups of coders apart with `by`")
+}
+
