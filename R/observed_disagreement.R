@@ -50,26 +50,33 @@ elements_of <- function(sets, set) {
   sets$element[sequence(sets$size[set], from = sets$start[set])]
 }
 
-# Whether set `set[i]` holds the value `value[i]`, for every i. Each set's
-# values are kept as the bits of integers, 30 values to a word, so that the
-# answer is one bitwise and; where the words of every set would hold many more
+# Whether set `set[i]` holds the value `value[i]`, for every i. The values of
+# each set asked about are kept as the bits of integers, 30 values to a word,
+# so that the answer is one bitwise and; where the words of every set would hold many more
 # numbers than the sets hold values (sparse sets over very many values),
 # (set, value) is looked up among the elements of all sets by hashing.
 holds <- function(sets, set, value) {
   words <- (max(0L, sets$element) - 1L) %/% 30L + 1L
-  set_of_element <- rep.int(seq_along(sets$size), sets$size)
-  if (length(sets$size) * as.double(words) > 4 * length(sets$element) + 2^16) {
+  # Only the sets asked about are written out.
+  asked <- logical(length(sets$size))
+  asked[set] <- TRUE
+  asked <- which(asked)
+  row <- integer(length(sets$size))
+  row[asked] <- seq_along(asked)
+  size <- sets$size[asked]
+  element <- elements_of(sets, asked)
+  set_of_element <- rep.int(seq_along(asked), size)
+  if (length(asked) * as.double(words) > 4 * length(element) + 2^16) {
     span <- as.double(max(0L, sets$element) + 1L)
-    return(!is.na(match(set * span + value, set_of_element * span + sets$element)))
+    return(!is.na(match(row[set] * span + value, set_of_element * span + element)))
   }
   word <- function(set, value) (set - 1L) * words + (value - 1L) %/% 30L + 1L
   bit <- function(value) as.integer(2^((value - 1L) %% 30L))
   # A set's values are distinct, so the sum of their bits in a word is their
   # bitwise or; the values are sorted within a set, so the words come in runs.
-  membership <- as.integer(group_sums(2^((sets$element - 1L) %% 30L),
-                                      word(set_of_element, sets$element),
-                                      length(sets$size) * words))
-  bitwAnd(membership[word(set, value)], bit(value)) != 0L
+  membership <- as.integer(group_sums(2^((element - 1L) %% 30L), word(set_of_element, element),
+                                      length(asked) * words))
+  bitwAnd(membership[word(row[set], value)], bit(value)) != 0L
 }
 
 # The parts of the distance of every pair (see the top of this file), under

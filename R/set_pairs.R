@@ -31,7 +31,7 @@ pairable_unit_sets <- function(study) {
 
 # The kind of every set: equal sets (the same values) have the same kind,
 # 1, 2, ... in the order in which the kinds first appear. Sets are told apart
-# position by position: a class starts as the size, and each round splits the
+# position by position: a class starts as the size (plus 1), and each round splits the
 # classes by the next value of their sets (values are sorted within a set).
 # Only the sets that still share their class with another and have a value at
 # that position take part in a round, so the work is at most that of one look
@@ -39,7 +39,7 @@ pairable_unit_sets <- function(study) {
 set_kinds <- function(sets) {
   n <- length(sets$size)
   longest <- max(0L, sets$size)
-  class <- renumbered(sets$size)
+  class <- sets$size + 1L
   # A set alone in its class is equal to no other: it leaves the rounds with
   # a class of its own.
   open <- seq_len(n)
@@ -50,17 +50,40 @@ set_kinds <- function(sets) {
     open <- open[class[open] > 0L & sets$size[open] >= position]
     if (!length(open)) break
     value <- sets$element[sets$start[open] + position - 1L]
-    # The classes of the sets still open are renumbered past those of the
-    # first round; sets that were done in other rounds differ in size.
-    class[open] <- n + renumbered(class[open] * (max(0L, sets$element) + 1) + value)
+    # The classes of the sets still open are numbered past those of the sets
+    # done, whose classes are their own negated positions, and past the
+    # sizes of the first round; sets that were done in other rounds differ in
+    # size.
+    class[open] <- n + longest + 1L +
+      dense_ranks((dense_ranks(class[open]) - 1) * (max(0L, sets$element) + 1) + value)
   }
   renumbered(class * (longest + 1) + sets$size)
+}
+
+# The numbers x numbered 1, 2, ... in increasing order, equal numbers alike:
+# by a table of the numbers where they are positive whole numbers whose range
+# is not far beyond their count, else by a radix sort.
+dense_ranks <- function(x) {
+  if (!length(x)) return(integer())
+  if (min(x) >= 1 && max(x) <= 4 * length(x) + 1024) {
+    return(cumsum(tabulate(x, max(x)) > 0L)[x])
+  }
+  order <- order(x, method = "radix")
+  ranks <- integer(length(x))
+  ranks[order] <- cumsum(c(TRUE, diff(x[order]) != 0))
+  ranks
 }
 
 # Each number replaced by the rank of its first appearance among the
 # distinct numbers: 1, 2, ... in order of appearance.
 renumbered <- function(x) {
-  match(x, unique(x))
+  ranks <- dense_ranks(x)
+  n <- length(x)
+  first <- integer(max(0L, ranks))
+  first[ranks[n:1]] <- n:1
+  by_appearance <- integer(length(first))
+  by_appearance[order(first)] <- seq_along(first)
+  by_appearance[ranks]
 }
 
 # The unordered pairs of sets of each unit that alpha compares: indices
@@ -107,10 +130,11 @@ set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
 # when no set before it is). The sets are ordered by unit and kind, stably, so
 # the first of each run of equal unit and kind is the earliest such set.
 first_of_kind_in_unit <- function(sets) {
-  order <- order(sets$unit, sets$kind, method = "radix")
-  unit <- sets$unit[order]
-  kind <- sets$kind[order]
-  starts <- c(TRUE, unit[-1L] != unit[-length(unit)] | kind[-1L] != kind[-length(kind)])
+  kinds <- max(0L, sets$kind)
+  key <- (sets$unit - 1) * kinds + sets$kind
+  if (max(0, key) < .Machine$integer.max) key <- as.integer(key)
+  order <- order(key, method = "radix")
+  starts <- c(TRUE, diff(key[order]) != 0)
   same <- integer(length(order))
   same[order] <- order[cummax(seq_along(order) * starts)]
   same

@@ -30,16 +30,20 @@ single_valued <- function(units) {
   }
 }
 # Sets of 1-4 of 30 categories as a long data frame, a row per category,
-# 10% of unit-coder cells not coded.
+# 10% of unit-coder cells not coded. A set's categories are a random start
+# and steps of a random stride prime to 30, so that some thousands of
+# different sets occur.
 set_valued_long <- function(units) {
   force(units)
   function() {
     coded <- which(stats::runif(units * 5) >= 0.1)
     size <- sample.int(4L, length(coded), TRUE)
+    strides <- c(1L, 7L, 11L, 13L, 17L, 19L, 23L, 29L)
     first <- rep(sample.int(30L, length(coded), TRUE), size)
+    stride <- rep(strides[sample.int(8L, length(coded), TRUE)], size)
     data.frame(unit = rep((coded - 1L) %/% 5L + 1L, size),
                coder = rep((coded - 1L) %% 5L + 1L, size),
-               value = (first + sequence(size) * 7L) %% 30L + 1L)
+               value = (first + (sequence(size) - 1L) * stride) %% 30L + 1L)
   }
 }
 # What each program runs. The closures travel to the child process with their
