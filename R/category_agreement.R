@@ -57,7 +57,7 @@ category_agreement <- function(fit) {
   if (inherits(fit, "set_alpha_by")) return(stack_groups(fit, category_agreement))
   check_fit(fit)
   check_set_valued_fit(fit, "category_agreement")
-  measured <- measured_study(fit$study, fit$metric)
+  measured <- measured_study(fit$study, fit$metric, unmatched = TRUE)
   terms <- binary_terms(measured)
   # Categories that no pairable set holds take no part in the computation.
   on_levels <- function(x, unused = NA_real_) {
@@ -107,7 +107,8 @@ category_alphas <- function(multiplicity, terms) {
   alphas
 }
 
-# How much of the observed disagreement of `measured` (from measured_study())
+# How much of the observed disagreement of `measured` (from
+# measured_study(unmatched = TRUE))
 # falls on each value, times the number of pairable sets: the constant of a
 # pair spread evenly over its unmatched values, and each unmatched value's
 # part of the pair's spread on that value (for each kind of pair, with the
@@ -115,8 +116,6 @@ category_alphas <- function(multiplicity, terms) {
 category_charges <- function(measured) {
   parts <- measured$parts
   unmatched <- parts$unmatched
-  # The nominal distance needs no unmatched values; here they are found.
-  if (is.null(unmatched)) unmatched <- unmatched_values(measured$sets, measured$kinds)
   weights <- sums_by(pair_weights(measured), measured$pairs$kind, length(parts$constant))
   charges <- (weights * parts$constant / tabulate(unmatched$pair, length(weights)))[unmatched$pair]
   if (!is.null(unmatched$spread)) charges <- charges + weights[unmatched$pair] * unmatched$spread

@@ -103,6 +103,47 @@ distance_parts <- function(sets, pairs, metric, values, frequencies) {
        unmatched = unmatched)
 }
 
+# The parts of the distance of each kind of pair (see distance_parts()),
+# computed for blocks of kinds that compare some `block_values` values each
+# (a million), so that
+# the memory of the values compared stays bounded however many kinds there
+# are. The unmatched values are kept only with `keep_unmatched`: the category
+# shares and the ordinal spreads of reweighted studies of large sets read
+# them.
+kind_parts <- function(sets, kinds, metric, values, frequencies, keep_unmatched,
+                       block_values = 2^20) {
+  compared <- cumsum(as.double(sets$size[kinds$first]) + sets$size[kinds$second])
+  block <- ceiling(compared / block_values)
+  ends <- c(which(diff(block) != 0), length(block))
+  starts <- c(1L, ends[-length(ends)] + 1L)
+  parts <- lapply(seq_along(starts), function(b) {
+    in_block <- seq.int(starts[b], length.out = ends[b] - starts[b] + 1L)
+    block_kinds <- list(first = kinds$first[in_block], second = kinds$second[in_block])
+    part <- distance_parts(sets, block_kinds, metric, values, frequencies)
+    if (!keep_unmatched) {
+      part$unmatched <- NULL
+      return(part)
+    }
+    # The nominal distance needs no unmatched values; here they are found.
+    if (is.null(part$unmatched)) part$unmatched <- unmatched_values(sets, block_kinds)
+    part$unmatched$pair <- part$unmatched$pair + starts[b] - 1L
+    part
+  })
+  if (length(parts) == 1L) return(parts[[1L]])
+  # The blocks joined field by field; the scale is that of the whole study.
+  joined <- function(parts, field) unlist(lapply(parts, `[[`, field), use.names = FALSE)
+  fields <- names(parts[[1L]])
+  combined <- lapply(stats::setNames(fields, fields), function(field) joined(parts, field))
+  combined$scale <- parts[[1L]]$scale
+  if (keep_unmatched) {
+    unmatched <- lapply(parts, `[[`, "unmatched")
+    combined$unmatched <- lapply(stats::setNames(nm = names(unmatched[[1L]])), function(field) {
+      joined(unmatched, field)
+    })
+  }
+  combined
+}
+
 # The part of its pair's spread that each unmatched value adds (see the top
 # of this file), under the value frequencies of each study (one row of
 # `frequencies` each): an unmatched values x studies matrix. A value
@@ -286,13 +327,15 @@ unit_mean_distances <- function(distances, pairs, sets) {
 # values' numbers, the pairs of sets of each unit with the kind of each pair,
 # one pair of each kind (`kinds`, see pair_kinds()), the counts of the
 # pairable sets (reliability_counts()), the parts of the distance of each
-# kind of pair (distance_parts(); `parts$constant[pairs$kind]` is that of
-# every pair) and the distance of every pair. With `reweighted`, the ordinal
+# kind of pair (kind_parts(); `parts$constant[pairs$kind]` is that of every
+# pair, and the unmatched values are kept with `unmatched`) and the distance
+# of every pair. With `reweighted`, the ordinal
 # metric also gets the cell terms (cell_terms()) that studies with other
 # frequencies read, where they are few (see cell_terms_fit()). The pairs join
 # the different sets of each unit, or with `every_pair` every two sets, for
 # the diagnostics that tell the coders apart (see set_pairs()).
-measured_study <- function(study, metric, reweighted = FALSE, every_pair = FALSE) {
+measured_study <- function(study, metric, reweighted = FALSE, every_pair = FALSE,
+                           unmatched = FALSE) {
   sets <- pairable_unit_sets(study)
   active <- active_values(tabulate(sets$element, length(study$values)))
   position <- integer(length(study$values))
@@ -302,11 +345,13 @@ measured_study <- function(study, metric, reweighted = FALSE, every_pair = FALSE
   pairs <- paired$pairs
   values <- study$values[active]
   counts <- reliability_counts(sets, length(active))
-  parts <- distance_parts(sets, paired$kinds, metric, values, counts$frequencies)
+  large_ordinal_sets <- reweighted && metric == "ordinal" && !cell_terms_fit(sets, pairs)
+  parts <- kind_parts(sets, paired$kinds, metric, values, counts$frequencies,
+                      unmatched || large_ordinal_sets)
   measured <- list(metric = metric, sets = sets, active = active, values = values, pairs = pairs,
                    kinds = paired$kinds, counts = counts, parts = parts,
                    distances = pair_distances(parts)[pairs$kind])
-  if (reweighted && metric == "ordinal" && cell_terms_fit(sets, pairs)) {
+  if (reweighted && metric == "ordinal" && !large_ordinal_sets) {
     measured$cell_terms <- cell_terms(sets, pairs, length(active))
   }
   measured

@@ -77,8 +77,9 @@ dense_ranks <- function(x) {
 # Each number replaced by the rank of its first appearance among the
 # distinct numbers: 1, 2, ... in order of appearance.
 renumbered <- function(x) {
-  ranks <- dense_ranks(x)
   n <- length(x)
+  if (!n) return(integer())
+  ranks <- dense_ranks(x)
   first <- integer(max(0L, ranks))
   first[ranks[n:1]] <- n:1
   by_appearance <- integer(length(first))
@@ -111,8 +112,7 @@ set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
   per_unit <- tabulate(unit, length(sets$sets_per_unit))
   later <- per_unit[unit] - (seq_along(chosen) - (cumsum(per_unit) - per_unit)[unit])
   paired_self <- if (equal_pairs) copies > 1 else logical(length(chosen))
-  check_pair_cells(sets, chosen, later + paired_self, per_unit[unit] - 1L + 2L * paired_self,
-                   per_unit, every_pair)
+  check_pair_cells(later + paired_self, per_unit, every_pair)
   first <- rep.int(seq_along(chosen), later)
   second <- first + sequence(later)
   multiplicity <- copies[first] * copies[second]
@@ -153,7 +153,9 @@ pair_kinds <- function(sets, pairs) {
   n_pairs <- length(pairs$first)
   if (as.double(set_kinds)^2 > 4 * n_pairs) {
     pairs$kind <- seq_len(n_pairs)
-    return(list(pairs = pairs, kinds = pairs[c("first", "second")]))
+    kinds <- pairs[c("first", "second")]
+    check_compared_values(sets, kinds)
+    return(list(pairs = pairs, kinds = kinds))
   }
   key <- (sets$kind[pairs$first] - 1L) * set_kinds + sets$kind[pairs$second]
   present <- tabulate(key, set_kinds^2) > 0L
@@ -161,24 +163,35 @@ pair_kinds <- function(sets, pairs) {
   one_of_kind[key] <- seq_len(n_pairs)
   one_of_kind <- one_of_kind[present]
   pairs$kind <- cumsum(present)[key]
-  list(pairs = pairs, kinds = list(first = pairs$first[one_of_kind],
-                                   second = pairs$second[one_of_kind]))
+  kinds <- list(first = pairs$first[one_of_kind], second = pairs$second[one_of_kind])
+  check_compared_values(sets, kinds)
+  list(pairs = pairs, kinds = kinds)
 }
 
 # Checks, before the pairs of sets are built, that they fit the limit of
-# check_cells(): some ten numbers per pair and eight per value that a pair
-# compares. `later` is the number of pairs that each set of `chosen` starts,
-# `partners` the number of pairs it is in, and `per_unit` the number of sets
-# chosen in each unit.
-check_pair_cells <- function(sets, chosen, later, partners, per_unit, every_pair) {
+# check_cells(): some ten numbers per pair. `later` is the number of pairs
+# that each chosen set starts, and `per_unit` the number of sets chosen in
+# each unit.
+check_pair_cells <- function(later, per_unit, every_pair) {
   pairs <- sum(as.double(later))
-  cells <- 10 * pairs + 8 * sum(as.double(partners) * sets$size[chosen])
-  if (cells <= max_cells()) return(invisible())
+  if (10 * pairs <= max_cells()) return(invisible())
   sets_in_unit <- if (every_pair) "coders' sets" else "different sets"
-  check_cells(cells,
+  check_cells(10 * pairs,
               sprintf("Comparing every two %s of a unit (%s pairs; up to %s %s in one unit)",
                       sets_in_unit, format_count(pairs), format_count(max(per_unit)),
                       sets_in_unit),
               "Fit fewer coders per unit, for instance groups of coders apart with `by`")
 }
 
+# Checks, before the values of the kinds of pairs are compared, that they fit
+# the limit of check_cells(): some eight numbers per value of each set of
+# each kind of pair.
+check_compared_values <- function(sets, kinds) {
+  values <- sum(as.double(sets$size[kinds$first]) + sets$size[kinds$second])
+  if (8 * values <= max_cells()) return(invisible())
+  check_cells(8 * values,
+              sprintf("Comparing the categories of the pairs of sets (%s distinct pair%s, %s categories)",
+                      format_count(length(kinds$first)),
+                      if (length(kinds$first) == 1L) "" else "s", format_count(values)),
+              "Fit fewer coders per unit, or smaller sets")
+}

@@ -9,7 +9,7 @@ bootstrap_cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2", "5"),
 # spreads are computed for the replicate itself, as for large sets.
 replicate_of <- function(cells, metric, draw, levels = NULL, cell_terms = TRUE) {
   measured <- measured_study(reliability_data(cells, metric, levels = levels, empty = ""), metric,
-                             reweighted = cell_terms)
+                             reweighted = cell_terms, unmatched = !cell_terms)
   multiplicity <- matrix(tabulate(draw, length(measured$sets$units)))
   chunk_alphas(multiplicity, unit_terms(measured), measured,
                study_expected(measured, "polynomial"))

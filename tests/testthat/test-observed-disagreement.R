@@ -1,0 +1,44 @@
+test_that("the distances of the kinds of pairs are the same computed in blocks", {
+  for (metric in metrics) {
+    for (study in random_fits(metric)) {
+      measured <- measured_study(study$fit$study, metric)
+      whole <- kind_parts(measured$sets, measured$kinds, metric, measured$values,
+                          measured$counts$frequencies, keep_unmatched = TRUE)
+      # Blocks of some ten values: many blocks, each kind in one of them.
+      blocks <- kind_parts(measured$sets, measured$kinds, metric, measured$values,
+                           measured$counts$frequencies, keep_unmatched = TRUE,
+                           block_values = 10)
+      expect_identical(blocks[c("constant", "spread", "scale")],
+                       whole[c("constant", "spread", "scale")], info = metric)
+      # The unmatched values come block after block: the same, in another order.
+      in_order <- function(unmatched) {
+        as.data.frame(unmatched)[do.call(order, unmatched[c("pair", "against", "value")]), ]
+      }
+      expect_equal(in_order(blocks$unmatched), in_order(whole$unmatched), ignore_attr = TRUE,
+                   tolerance = 0, info = metric)
+    }
+  }
+})
+
+test_that("pairs of the same two kinds of sets read one distance, that of their sets", {
+  # Six coders of 30 units choosing among three sets: few kinds, many pairs.
+  set.seed(3)
+  sets <- c("1;2", "2", "3;1")
+  cells <- matrix(sample(sets, 180, replace = TRUE), 6, 30)
+  for (metric in metrics) {
+    measured <- measured_study(quiet_alpha(cells, metric)$study, metric)
+    expect_lte(length(measured$kinds$first), 2 * choose(3, 2))
+    expect_gt(length(measured$pairs$first), length(measured$kinds$first))
+    # Each pair's distance is set_distance() of its two sets.
+    text <- vapply(seq_along(measured$sets$size), function(set) {
+      paste(measured$values[elements_of(measured$sets, set)], collapse = ";")
+    }, "")
+    frequencies <- measured$counts$frequencies
+    names(frequencies) <- measured$values
+    expected <- mapply(function(first, second) {
+      set_distance(strsplit(text[first], ";")[[1]], strsplit(text[second], ";")[[1]], metric,
+                   frequencies = frequencies)
+    }, measured$pairs$first, measured$pairs$second)
+    expect_equal(measured$distances, expected, tolerance = 1e-12, info = metric)
+  }
+})
