@@ -112,6 +112,7 @@ distance_parts <- function(sets, pairs, metric, values, frequencies) {
 # them.
 kind_parts <- function(sets, kinds, metric, values, frequencies, keep_unmatched,
                        block_values = 2^20) {
+  if (keep_unmatched) check_compared_values(sets, kinds)
   compared <- cumsum(as.double(sets$size[kinds$first]) + sets$size[kinds$second])
   block <- ceiling(compared / block_values)
   ends <- c(which(diff(block) != 0), length(block))
@@ -142,6 +143,19 @@ kind_parts <- function(sets, kinds, metric, values, frequencies, keep_unmatched,
     })
   }
   combined
+}
+
+# Checks, before the unmatched values of the kinds of pairs are kept, that
+# they fit the limit of check_cells(): some eight numbers per value of each
+# set of each kind of pair.
+check_compared_values <- function(sets, kinds) {
+  values <- sum(as.double(sets$size[kinds$first]) + sets$size[kinds$second])
+  if (8 * values <= max_cells()) return(invisible())
+  check_cells(8 * values,
+              sprintf("Comparing the categories of the pairs of sets (%s distinct pair%s, %s categories)",
+                      format_count(length(kinds$first)),
+                      if (length(kinds$first) == 1L) "" else "s", format_count(values)),
+              "Fit fewer coders per unit, or smaller sets")
 }
 
 # The part of its pair's spread that each unmatched value adds (see the top

@@ -153,9 +153,7 @@ pair_kinds <- function(sets, pairs) {
   n_pairs <- length(pairs$first)
   if (as.double(set_kinds)^2 > 4 * n_pairs) {
     pairs$kind <- seq_len(n_pairs)
-    kinds <- pairs[c("first", "second")]
-    check_compared_values(sets, kinds)
-    return(list(pairs = pairs, kinds = kinds))
+    return(list(pairs = pairs, kinds = pairs[c("first", "second")]))
   }
   key <- (sets$kind[pairs$first] - 1L) * set_kinds + sets$kind[pairs$second]
   present <- tabulate(key, set_kinds^2) > 0L
@@ -163,9 +161,8 @@ pair_kinds <- function(sets, pairs) {
   one_of_kind[key] <- seq_len(n_pairs)
   one_of_kind <- one_of_kind[present]
   pairs$kind <- cumsum(present)[key]
-  kinds <- list(first = pairs$first[one_of_kind], second = pairs$second[one_of_kind])
-  check_compared_values(sets, kinds)
-  list(pairs = pairs, kinds = kinds)
+  list(pairs = pairs, kinds = list(first = pairs$first[one_of_kind],
+                                   second = pairs$second[one_of_kind]))
 }
 
 # Checks, before the pairs of sets are built, that they fit the limit of
@@ -181,17 +178,4 @@ check_pair_cells <- function(later, per_unit, every_pair) {
                       sets_in_unit, format_count(pairs), format_count(max(per_unit)),
                       sets_in_unit),
               "Fit fewer coders per unit, for instance groups of coders apart with `by`")
-}
-
-# Checks, before the values of the kinds of pairs are compared, that they fit
-# the limit of check_cells(): some eight numbers per value of each set of
-# each kind of pair.
-check_compared_values <- function(sets, kinds) {
-  values <- sum(as.double(sets$size[kinds$first]) + sets$size[kinds$second])
-  if (8 * values <= max_cells()) return(invisible())
-  check_cells(8 * values,
-              sprintf("Comparing the categories of the pairs of sets (%s distinct pair%s, %s categories)",
-                      format_count(length(kinds$first)),
-                      if (length(kinds$first) == 1L) "" else "s", format_count(values)),
-              "Fit fewer coders per unit, or smaller sets")
 }

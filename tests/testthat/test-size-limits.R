@@ -86,11 +86,13 @@ test_that("requests too large stop before they allocate, saying what and what to
   scattered <- quiet_alpha(scattered)
   # 400 categories, one per set.
   categories <- quiet_alpha(matrix(as.character(1:400), 2, 200))
-  # Two sets of 100 categories each: one pair, 200 categories to compare.
-  large_sets <- matrix(c(paste(1:100, collapse = ";"), paste(51:150, collapse = ";")), 2, 1)
+  # Two sets of 100 categories each: one pair, 200 categories to compare and
+  # share out to the categories.
+  large_sets <- quiet_alpha(matrix(c(paste(1:100, collapse = ";"),
+                                     paste(51:150, collapse = ";")), 2, 1))
   requests <- list(
     list(limit = 5000, code = quote(quiet_alpha(continuous))),
-    list(limit = 1000, code = quote(quiet_alpha(large_sets))),
+    list(limit = 1000, code = quote(category_agreement(large_sets))),
     list(limit = 20000, code = quote(coder_agreement(crowded))),
     list(limit = 20000, code = quote(coder_agreement(scattered, pairs = TRUE))),
     list(limit = 20000, code = quote(coincidences(categories))))
@@ -103,7 +105,7 @@ test_that("requests too large stop before they allocate, saying what and what to
   }
   expect_snapshot(error = TRUE, {
     with_max_cells(5000, quiet_alpha(continuous))
-    with_max_cells(1000, quiet_alpha(large_sets))
+    with_max_cells(1000, category_agreement(large_sets))
     with_max_cells(20000, coder_agreement(crowded))
     with_max_cells(20000, coder_agreement(scattered, pairs = TRUE))
     with_max_cells(20000, coincidences(categories))
