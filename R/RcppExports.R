@@ -9,3 +9,7 @@ calc_svDe_cpp <- function(n_values, c_sizes, k_sizes, frequencies, frequency_off
     .Call(`_tessary_calc_svDe_cpp`, n_values, c_sizes, k_sizes, frequencies, frequency_offset, c_size_weights, k_size_weights, type, ordinal_total, ordinal_first, ordinal_last, interval_min, interval_max, values, n_threads)
 }
 
+draw_multiplicities_cpp <- function(units, resamples) {
+    .Call(`_tessary_draw_multiplicities_cpp`, units, resamples)
+}
+

@@ -49,10 +49,23 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// draw_multiplicities_cpp
+Rcpp::NumericMatrix draw_multiplicities_cpp(int units, int resamples);
+RcppExport SEXP _tessary_draw_multiplicities_cpp(SEXP unitsSEXP, SEXP resamplesSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< int >::type units(unitsSEXP);
+    Rcpp::traits::input_parameter< int >::type resamples(resamplesSEXP);
+    rcpp_result_gen = Rcpp::wrap(draw_multiplicities_cpp(units, resamples));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_tessary_set_ops_r", (DL_FUNC) &_tessary_set_ops_r, 4},
     {"_tessary_calc_svDe_cpp", (DL_FUNC) &_tessary_calc_svDe_cpp, 15},
+    {"_tessary_draw_multiplicities_cpp", (DL_FUNC) &_tessary_draw_multiplicities_cpp, 2},
     {NULL, NULL, 0}
 };
 
