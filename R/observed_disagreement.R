@@ -266,11 +266,16 @@ mean_differences <- function(sets, metric, values, frequencies, x, against) {
 # Sums of x by group, for groups 1..n_groups that come in runs in increasing
 # order; 0 for a group without entries. Each run is one column of a sparse
 # matrix, whose column sums are formed in compiled code: one pass, without
-# the hashing of the group labels that rowsum() does.
+# the hashing of the group labels that rowsum() does. The matrix is valid by
+# construction, so its slots are set directly: new() with slots would
+# validate it, which costs more than the sums for a small study.
 group_sums <- function(x, group, n_groups) {
   counts <- tabulate(group, n_groups)
-  runs <- methods::new("dgCMatrix", i = sequence(counts) - 1L, p = c(0L, cumsum(counts)),
-                       x = as.double(x), Dim = c(max(counts, 1L), as.integer(n_groups)))
+  runs <- methods::new("dgCMatrix")
+  attr(runs, "i") <- sequence(counts) - 1L
+  attr(runs, "p") <- c(0L, cumsum(counts))
+  attr(runs, "x") <- as.double(x)
+  attr(runs, "Dim") <- c(max(counts, 1L), as.integer(n_groups))
   Matrix::colSums(runs)
 }
 
