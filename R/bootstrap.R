@@ -198,16 +198,16 @@ chunk_alphas <- function(multiplicity, terms, measured, expected) {
 # The unit terms of the sums of weighted_sums() (a list of units x columns
 # matrices, one per kind of sum) bound into one matrix for the products with
 # the unit multiplicities of the resamples (see replicate_sums()), with the
-# kind of sum of each column (`parts`). The terms are kept transposed (one
-# row per column of the sums, one column per unit) and dense where at least
-# a quarter of them are not 0 and they stay within 2^24 numbers, else sparse
-# (units x columns): a dense product, which also skips the units a resample
-# did not draw, costs about a quarter of a sparse one per number (bench/
-# bootstrap.R), so it wins from that share on.
+# kind of sum of each column (`parts`). The terms are kept dense and
+# transposed (one row per column of the sums, one column per unit) where at
+# least half of them are not 0 and they stay within 2^24 numbers, else
+# sparse (units x columns): per number it holds, a sparse product costs
+# about twice what a dense one costs per cell (which also skips the units a
+# resample did not draw), as bench/bootstrap.R measures.
 product_terms <- function(sums) {
   terms <- do.call(cbind, lapply(sums, methods::as, "CsparseMatrix"))
   cells <- as.double(nrow(terms)) * ncol(terms)
-  dense <- cells <= 2^24 && length(terms@x) >= cells / 4
+  dense <- cells <= 2^24 && length(terms@x) >= cells / 2
   list(dense = dense, terms = if (dense) t(as.matrix(terms)) else terms,
        parts = rep(names(sums), vapply(sums, ncol, 1L)))
 }
