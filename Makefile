@@ -17,8 +17,11 @@ APP_PORT ?= 8080
 deps:
 	sh tools/install-deps.sh
 
+# Every install records the fingerprint of the sources it was built from
+# (tools/source-hash.R), which `make app` compares.
 install: deps
 	$(R) CMD INSTALL --no-docs --no-multiarch --preclean .
+	$(RSCRIPT) tools/source-hash.R record
 
 # The demo installs from a built package, so that the vignette is built and
 # installed with it: vignette("set-valued-agreement", package = "tessary")
@@ -28,9 +31,18 @@ demo: deps
 	$(R) CMD build --no-manual .
 	$(R) CMD INSTALL --no-multiarch --preclean tessary_*.tar.gz
 	rm -f tessary_*.tar.gz
+	$(RSCRIPT) tools/source-hash.R record
 	$(RSCRIPT) tools/demo.R
 
-app: install
+# The app installs the package only when the installed one was not built
+# from these sources, so that it starts in seconds when nothing changed.
+# `make test` and `make bench` always install.
+app:
+	@if $(RSCRIPT) tools/source-hash.R check; then \
+	  echo "tessary is installed from these sources"; \
+	else \
+	  $(MAKE) install; \
+	fi
 	APP_PORT=$(APP_PORT) $(RSCRIPT) tools/run-app.R
 
 test: install

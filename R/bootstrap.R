@@ -88,17 +88,18 @@ percentile_interval <- function(replicates, level) {
 
 # What each pairable unit adds to the counts and to the observed disagreement
 # of a resample that holds it once: the sums of weighted_sums() with one row
-# per unit, each unit's pairs weighted as in the whole study.
+# per unit, each unit's pairs weighted as in the whole study, as product terms
+# (see product_terms()).
 unit_terms <- function(measured) {
   sets <- measured$sets
   pairs <- measured$pairs
   units <- length(sets$units)
-  weighted_sums(measured,
-                Matrix::sparseMatrix(i = seq_along(pairs$unit), j = pairs$unit,
-                                     x = pair_weights(measured),
-                                     dims = c(length(pairs$unit), units)),
-                Matrix::sparseMatrix(i = seq_along(sets$unit), j = sets$unit, x = 1,
-                                     dims = c(length(sets$unit), units)))
+  product_terms(weighted_sums(
+    measured,
+    Matrix::sparseMatrix(i = seq_along(pairs$unit), j = pairs$unit, x = pair_weights(measured),
+                         dims = c(length(pairs$unit), units)),
+    Matrix::sparseMatrix(i = seq_along(sets$unit), j = sets$unit, x = 1,
+                         dims = c(length(sets$unit), units))))
 }
 
 # Alpha of `boot` replicates, each a draw with replacement of as many units as
@@ -150,8 +151,11 @@ replicate_width <- function(measured) {
 # (see replicate_width()), hold at most `chunk_max` resamples, and are drawn
 # one after the other from one stream, as single resamples would be;
 # replaying the same stream gives the same resamples whatever the chunks.
+# Chunks of about a million numbers (8 MB) are reused by the memory
+# allocator from one chunk to the next, where larger ones cost fresh memory
+# each time.
 resample_units <- function(units, boot, progress, compute, width = 0, chunk_max = boot) {
-  chunk <- max(1L, min(boot, chunk_max, floor(2^22 / (units + width))))
+  chunk <- max(1L, min(boot, chunk_max, floor(2^20 / (units + width))))
   if (progress) {
     bar <- utils::txtProgressBar(max = boot, style = 3)
     on.exit(close(bar))
@@ -165,11 +169,13 @@ resample_units <- function(units, boot, progress, compute, width = 0, chunk_max 
 }
 
 # How often each of `resamples` draws of `units` units with replacement holds
-# each unit: a units x resamples matrix.
+# each unit: a units x resamples matrix (of doubles, as the products with the
+# unit terms take them).
 draw_multiplicities <- function(units, resamples) {
   draw <- sample.int(units, units * resamples, replace = TRUE)
-  matrix(tabulate(draw + units * rep(seq_len(resamples) - 1L, each = units),
-                  units * resamples), units, resamples)
+  counts <- tabulate(draw + units * rep(seq_len(resamples) - 1L, each = units),
+                     units * resamples)
+  matrix(as.double(counts), units, resamples)
 }
 
 # `compute()` of the chunks of the bootstrap of `fit` again (see
@@ -188,17 +194,38 @@ replay_resamples <- function(fit, compute, width = 0) {
 # disagreement is 0. `expected` computes the expected disagreements (see
 # study_expected()).
 chunk_alphas <- function(multiplicity, terms, measured, expected) {
-  sums <- lapply(terms, function(unit_sums) replicate_sums(multiplicity, unit_sums))
-  sums_alphas(sums, measured, expected)
+  sums_alphas(replicate_sums(multiplicity, terms), measured, expected)
+}
+
+# The unit terms of the sums of weighted_sums() (a list of units x columns
+# matrices, one per kind of sum) bound into one matrix for the products with
+# the unit multiplicities of the resamples (see replicate_sums()), with the
+# kind of sum of each column (`parts`). The terms are kept dense and
+# transposed (one row per column of the sums, one column per unit) where at
+# least half of them are not 0 and they stay within 2^24 numbers, else
+# sparse (units x columns): per number it holds, a sparse product costs
+# about twice what a dense one costs per cell (which also skips the units a
+# resample did not draw), as bench/bootstrap.R measures.
+product_terms <- function(sums) {
+  terms <- do.call(cbind, lapply(sums, methods::as, "CsparseMatrix"))
+  cells <- as.double(nrow(terms)) * ncol(terms)
+  dense <- cells <= 2^24 && length(terms@x) >= cells / 2
+  list(dense = dense, terms = if (dense) t(as.matrix(terms)) else terms,
+       parts = rep(names(sums), vapply(sums, ncol, 1L)))
 }
 
 # The sums of the replicates whose unit multiplicities are the columns of
-# `multiplicity`, from one sparse matrix of unit terms (units x sums): a
-# replicates x sums matrix. The product is taken with the sparse matrix first,
-# which spares the conversion of the large dense multiplicities to a Matrix
-# class, most of the cost of the other order.
-replicate_sums <- function(multiplicity, unit_sums) {
-  t(as.matrix(Matrix::crossprod(unit_sums, multiplicity)))
+# `multiplicity`, from the unit terms of product_terms(): a list like that of
+# weighted_sums() with one row per replicate, each a dense matrix. One
+# product serves every kind of sum.
+replicate_sums <- function(multiplicity, terms) {
+  products <- if (terms$dense) {
+    terms$terms %*% multiplicity
+  } else {
+    as.matrix(Matrix::crossprod(terms$terms, multiplicity))
+  }
+  lapply(split(seq_along(terms$parts), factor(terms$parts, unique(terms$parts))),
+         function(rows) t(products[rows, , drop = FALSE]))
 }
 
 # The state of the random number generator, which the session gets now if it

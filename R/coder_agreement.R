@@ -239,15 +239,13 @@ replicate_intervals <- function(fit, measured, pair_weights, set_weights) {
   }
   # What each unit adds to the sums of each study (see unit_terms()).
   terms <- lapply(seq_len(ncol(pair_weights)), function(study) {
-    weighted_sums(measured, by_unit(pair_weights[, study], measured$pairs$unit),
-                  by_unit(set_weights[, study], measured$sets$unit))
+    product_terms(weighted_sums(measured, by_unit(pair_weights[, study], measured$pairs$unit),
+                                by_unit(set_weights[, study], measured$sets$unit)))
   })
   expected <- study_expected(measured, fit$bootstrap$method, fit$threads)
   replicates <- do.call(rbind, replay_resamples(fit, function(multiplicity) {
     # The sums of every replicate in every study, one study after the other.
-    study_sums <- lapply(terms, function(unit_sums) {
-      lapply(unit_sums, replicate_sums, multiplicity = multiplicity)
-    })
+    study_sums <- lapply(terms, replicate_sums, multiplicity = multiplicity)
     sums <- lapply(stats::setNames(nm = names(study_sums[[1L]])), function(part) {
       do.call(rbind, lapply(study_sums, `[[`, part))
     })

@@ -118,6 +118,22 @@ planned_method <- function(counts, metric, values, method, studies) {
   list(method = resolve_method(method, seconds), seconds = seconds)
 }
 
+# The method that counts_expected() takes for each study alone, studies
+# being the rows of `frequencies` and `size_counts` (filled up with zeros to
+# a common width), study i over its first `n_values[i]` values: `method`, or
+# for "auto" the method of the smaller estimated cost (see
+# estimated_seconds()) of that study's own size pairs and values in use.
+study_methods <- function(frequencies, size_counts, n_values, metric, method) {
+  if (method != "auto") return(rep(method, nrow(frequencies)))
+  pairs <- replicate_size_pairs(size_counts)
+  in_use <- rowSums(frequencies > 0, na.rm = TRUE)
+  vapply(seq_len(nrow(frequencies)), function(study) {
+    used <- pairs$size_pair_used[study, ]
+    resolve_method(method, method_seconds(n_values[study], pairs$c_sizes[used],
+                                          pairs$k_sizes[used], metric, in_use[study]))
+  }, "")
+}
+
 # The arguments with the numbers of the values and the interval bounds, which
 # are numbers of values as well, multiplied by the scale of value_scale().
 scaled_values <- function(arguments) {

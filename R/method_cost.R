@@ -70,7 +70,7 @@ polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1)
 # Seconds per pairable set and bootstrap replicate of drawing the resamples
 # and summing their terms, beside the expected disagreements (measured by
 # bench/bootstrap.R).
-resample_rate <- 1e-7
+resample_rate <- 4e-8
 
 # Estimated seconds of drawing `boot` resamples of `pairable_sets` sets and
 # summing their terms.

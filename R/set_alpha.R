@@ -332,24 +332,65 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   metric <- match_metric(metric)
   check_distance_settings(distance, metric, method)
   check_run_settings(threads, boot, conf_level, thresholds, seed, progress)
-  thresholds <- sort(unique(thresholds))
-  study <- reliability_data(data, metric, unit, coder, value, levels, sep, empty, coders_in)
-  if (distance != "set") {
-    return(whole_set_alpha(study, distance, threads, boot, conf_level, thresholds, seed,
-                           progress))
+  settings <- list(metric = metric, unit = unit, coder = coder, value = value, levels = levels,
+                   sep = sep, empty = empty, coders_in = coders_in, method = method,
+                   threads = threads, boot = boot, conf_level = conf_level,
+                   thresholds = sort(unique(thresholds)), seed = seed, progress = progress,
+                   distance = distance)
+  partial <- measured_fit(data, settings)
+  completed_fit(partial, fit_point_expected(partial, settings), settings)
+}
+
+# A fit comes in two steps, so that the groups of set_alpha(by = ) can
+# compute the expected disagreements of many small studies in one call
+# between them (see set_alpha_by()): measured_fit() reads and measures the
+# data, completed_fit() adds the expected disagreement and the bootstrap.
+# `settings` are the arguments of set_alpha(), checked, with `metric`,
+# `method` and `distance` matched and `thresholds` sorted.
+
+# The study of `data` read and measured: its `study`, its `measured` study
+# (see measured_study()) and its `observed` disagreement; or, for a whole-set
+# distance, the whole `fit` (see whole_set_alpha()).
+measured_fit <- function(data, settings) {
+  study <- reliability_data(data, settings$metric, settings$unit, settings$coder,
+                            settings$value, settings$levels, settings$sep, settings$empty,
+                            settings$coders_in)
+  if (settings$distance != "set") {
+    return(list(fit = whole_set_alpha(study, settings$distance, settings$threads, settings$boot,
+                                      settings$conf_level, settings$thresholds, settings$seed,
+                                      settings$progress)))
   }
-  measured <- measured_study(study, metric, reweighted = boot > 0)
-  counts <- measured$counts
-  check_pairable_sets(counts$pairable_sets)
-  observed <- observed_disagreement(study_sums(measured), measured)
+  measured <- measured_study(study, settings$metric, reweighted = settings$boot > 0)
+  check_pairable_sets(measured$counts$pairable_sets)
+  list(study = study, measured = measured,
+       observed = observed_disagreement(study_sums(measured), measured))
+}
+
+# The expected disagreement of a measured fit (`partial`, from
+# measured_fit()) alone, as counts_expected() gives it; NULL for a whole-set
+# fit, which has it already.
+fit_point_expected <- function(partial, settings) {
+  if (!is.null(partial$fit)) return(NULL)
+  counts <- partial$measured$counts
   one_row <- function(x) matrix(x, nrow = 1L)
-  expected <- counts_expected(one_row(counts$frequencies), one_row(counts$size_counts), metric,
-                              measured$values, method, threads, progress)
-  fit <- new_set_alpha(observed, expected$expected, metric, distance, expected$method, threads,
-                       study, measured, counts, thresholds)
-  if (boot > 0) {
-    fit$bootstrap <- bootstrap_alpha(measured, metric, boot, conf_level, thresholds, seed,
-                                     progress, method, threads)
+  counts_expected(one_row(counts$frequencies), one_row(counts$size_counts), settings$metric,
+                  partial$measured$values, settings$method, settings$threads,
+                  settings$progress)
+}
+
+# The "set_alpha" fit of a measured fit (`partial`, from measured_fit())
+# with its `expected` disagreement (`expected` and `method`, as
+# counts_expected() gives them) and, with `boot` > 0, its bootstrap.
+completed_fit <- function(partial, expected, settings) {
+  if (!is.null(partial$fit)) return(partial$fit)
+  measured <- partial$measured
+  fit <- new_set_alpha(partial$observed, expected$expected, settings$metric,
+                       settings$distance, expected$method, settings$threads, partial$study,
+                       measured, measured$counts, settings$thresholds)
+  if (settings$boot > 0) {
+    fit$bootstrap <- bootstrap_alpha(measured, settings$metric, settings$boot,
+                                     settings$conf_level, settings$thresholds, settings$seed,
+                                     settings$progress, settings$method, settings$threads)
   }
   fit
 }

@@ -20,38 +20,55 @@ set_alpha_by <- function(data, by, arguments) {
                      arguments$thresholds, arguments$seed, arguments$progress)
   if (!nrow(data)) abort("`data` has no rows to split by %s", quote_all(by))
   groups <- data_groups(data, by)
-  settings <- list(
+  per_group <- list(
     metric = vapply(group_settings(arguments$metric, "metric", groups$names, "nominal"),
                     match_metric, ""),
     levels = group_settings(arguments$levels, "levels", groups$names, NULL, list_only = TRUE),
     empty = group_settings(arguments$empty, "empty", groups$names, NULL, list_only = TRUE))
-  check_distance_settings(arguments$distance, settings$metric, arguments$method)
+  check_distance_settings(arguments$distance, per_group$metric, arguments$method)
+  arguments$thresholds <- sort(unique(arguments$thresholds))
+  settings <- lapply(seq_along(groups$names), function(group) {
+    replace(arguments, names(per_group), lapply(per_group, `[[`, group))
+  })
   codings <- data[setdiff(names(data), by)]
+  # Each group is read and measured, then the expected disagreements of
+  # the groups that share a computation are taken in one call, then each
+  # fit is completed: the same steps as set_alpha() on the group's rows.
+  measured <- lapply(seq_along(groups$names), function(group) {
+    rows <- groups$sorted[groups$first[group] + seq_len(groups$rows[group]) - 1L]
+    noted_step(measured_fit(codings[rows, , drop = FALSE], settings[[group]]))
+  })
+  expected <- groups_expected(lapply(measured, `[[`, "value"), settings)
   results <- lapply(seq_along(groups$names), function(group) {
-    group_arguments <- arguments
-    group_arguments[names(settings)] <- lapply(settings, `[[`, group)
-    group_fit(c(list(codings[groups$rows[[group]], , drop = FALSE]), group_arguments))
+    partial <- measured[[group]]
+    if (is.null(partial$value)) return(partial)
+    noted_step({
+      point <- expected[[group]]
+      if (is.null(point)) point <- fit_point_expected(partial$value, settings[[group]])
+      completed_fit(partial$value, point, settings[[group]])
+    }, partial$note)
   })
   notes <- vapply(results, `[[`, "", "note")
-  fits <- lapply(results, `[[`, "fit")
+  fits <- lapply(results, `[[`, "value")
   names(fits) <- groups$names
   if (all(vapply(fits, is.null, NA))) {
     abort("no group of `data` could be fitted; the first, '%s': %s", groups$names[1], notes[1])
   }
-  structure(list(groups = groups$values, fits = fits, metrics = unname(settings$metric),
+  structure(list(groups = groups$values, fits = fits, metrics = unname(per_group$metric),
                  distance = arguments$distance, notes = notes,
-                 thresholds = sort(unique(arguments$thresholds))),
+                 thresholds = arguments$thresholds),
             class = "set_alpha_by")
 }
 
 # The groups of the rows of `data` by the columns `by`: their `values` (a
 # data frame, one row per group, one column per `by` column), their `names`
-# (see group_names()) and the `rows` of each. Groups are sorted as units are
-# (see label_keys()): by the first column, then the second, ... A radix
-# order of the rows by the columns' keys puts each group's rows together, in
-# their order in `data`, and a group starts where any key changes: no key of
-# a combination is computed, so none can overflow however many columns and
-# values there are.
+# (see group_names()) and their rows: the rows of `data` ordered group by
+# group (`sorted`), where each group's rows start (`first`) and how many it
+# has (`rows`). Groups are sorted as units are (see label_keys()): by the
+# first column, then the second, ... A radix order of the rows by the
+# columns' keys puts each group's rows together, in their order in `data`,
+# and a group starts where any key changes: no key of a combination is
+# computed, so none can overflow however many columns and values there are.
 data_groups <- function(data, by) {
   keys <- lapply(unname(by), function(column) {
     label_keys(column_labels(data[[column]], column, "labels",
@@ -59,12 +76,11 @@ data_groups <- function(data, by) {
   })
   codes <- lapply(keys, `[[`, "key")
   sorted <- do.call(order, c(codes, method = "radix"))
-  starts <- c(TRUE, Reduce(`|`, lapply(codes, function(code) diff(code[sorted]) != 0L)))
-  first <- sorted[starts]
-  values <- as.data.frame(lapply(keys, function(key) key$labels[key$key[first]]),
+  first <- which(c(TRUE, Reduce(`|`, lapply(codes, function(code) diff(code[sorted]) != 0L))))
+  values <- as.data.frame(lapply(keys, function(key) key$labels[key$key[sorted[first]]]),
                           stringsAsFactors = FALSE, col.names = by, check.names = FALSE)
-  list(values = values, names = group_names(values),
-       rows = unname(split(sorted, cumsum(starts))))
+  list(values = values, names = group_names(values), sorted = sorted, first = first,
+       rows = diff(c(first, length(sorted) + 1L)))
 }
 
 # The name of each group: its values joined by ":" ("topic", "1:late"). When
@@ -108,17 +124,58 @@ group_settings <- function(x, name, groups, default, list_only = FALSE) {
   settings
 }
 
-# The fit of one group with the reason it has no alpha, if any: a group that
-# cannot be fitted (such as one with a single coder) gives no fit, and one
-# whose sets do not vary an alpha of NA, each with the message as its note.
-group_fit <- function(arguments) {
-  note <- NA_character_
-  fit <- tryCatch(withCallingHandlers(do.call(set_alpha, arguments), warning = function(w) {
+# One step of a group's fit: the `value` of `code`, or NULL when it stops
+# with an error, and the `note` that tells why a group has no alpha: the
+# message of the error or of the last warning (such as that the group's sets
+# do not vary), else `note` as it was.
+noted_step <- function(code, note = NA_character_) {
+  value <- tryCatch(withCallingHandlers(code, warning = function(w) {
     note <<- conditionMessage(w)
     invokeRestart("muffleWarning")
   }), error = function(e) {
     note <<- conditionMessage(e)
     NULL
   })
-  list(fit = fit, note = note)
+  list(value = value, note = note)
+}
+
+# The expected disagreements of the groups' measured fits (`measured`, from
+# measured_fit(), NULL for a group that failed) that can be computed
+# together, as counts_expected() gives them, and NULL for the others, which
+# completed_fit() computes alone: the nominal groups whose own call would
+# take the polynomial method go in one call of counts_expected(), where the
+# fixed cost of a call is paid once rather than per group. Each gets the
+# same number as alone: the polynomial method computes every row of a batch
+# by the same operations as that row alone, and the values and set sizes
+# that a group lacks (frequency 0) leave its products as they were; the
+# nominal distances do not read the numbers of the values.
+groups_expected <- function(measured, settings) {
+  expected <- vector("list", length(measured))
+  nominal <- which(vapply(seq_along(measured), function(group) {
+    !is.null(measured[[group]]) && is.null(measured[[group]]$fit) &&
+      settings[[group]]$metric == "nominal"
+  }, NA))
+  if (length(nominal) < 2L) return(expected)
+  counts <- lapply(measured[nominal], function(partial) partial$measured$counts)
+  frequencies <- padded_rows(lapply(counts, `[[`, "frequencies"))
+  size_counts <- padded_rows(lapply(counts, `[[`, "size_counts"))
+  methods <- study_methods(frequencies, size_counts, lengths(lapply(counts, `[[`, "frequencies")),
+                           "nominal", settings[[1L]]$method)
+  batched <- methods == "polynomial"
+  if (sum(batched) < 2L) return(expected)
+  computed <- counts_expected(frequencies[batched, , drop = FALSE],
+                              size_counts[batched, , drop = FALSE], "nominal",
+                              seq_len(ncol(frequencies)), "polynomial", settings[[1L]]$threads,
+                              settings[[1L]]$progress)
+  expected[nominal[batched]] <- lapply(computed$expected, function(value) {
+    list(expected = value, method = computed$method)
+  })
+  expected
+}
+
+# The vectors `x` as the rows of a matrix, each filled up with zeros to the
+# length of the longest.
+padded_rows <- function(x) {
+  width <- max(lengths(x))
+  t(vapply(x, function(row) c(as.numeric(row), numeric(width - length(row))), numeric(width)))
 }

@@ -58,3 +58,37 @@ for (setting in list(c(20000, 1, 5, 200), c(100000, 1, 5, 100), c(20, 30, 1000, 
               sprintf("%d units, sets of %d of %d", setting[1], setting[2], setting[3]), boot,
               tessary:::bootstrap_seconds(fit, boot), booted - point_seconds))
 }
+
+# The products of the resamples' unit multiplicities with the unit terms
+# (tessary:::replicate_sums()), dense and sparse, for one chunk of resamples
+# (about 2^20 multiplicities), on unit terms that hold numbers in a large
+# share of their cells (few categories) and in a small one (sets of one or
+# two of many categories). product_terms() takes the dense form when the
+# share is at least a half, where the two cost about the same.
+cat(sprintf("\n%-40s %8s %10s %10s\n", "unit terms", "share", "dense s", "sparse s"))
+product_forms <- function(measured) {
+  terms <- tessary:::unit_terms(measured)
+  sparse <- if (terms$dense) Matrix::Matrix(t(terms$terms), sparse = TRUE) else terms$terms
+  sparse <- methods::as(sparse, "CsparseMatrix")
+  list(dense = list(dense = TRUE, terms = t(as.matrix(sparse)), parts = terms$parts),
+       sparse = list(dense = FALSE, terms = sparse, parts = terms$parts),
+       share = length(sparse@x) / prod(dim(sparse)))
+}
+for (setting in list(list("1e5 units x 3, values 1..10", "interval", 1e5, 10, 1),
+                     list("2e4 units x 3, sets of 1-3 of 12", "nominal", 2e4, 12, 3),
+                     list("2e4 units x 3, sets of 1-2 of 60", "nominal", 2e4, 60, 2))) {
+  units <- setting[[3]]
+  cells <- matrix(vapply(seq_len(units * 3), function(i) {
+    paste(sample(setting[[4]], sample(setting[[5]], 1)), collapse = ";")
+  }, ""), 3)
+  metric <- setting[[2]]
+  study <- tessary:::reliability_data(cells, metric, "unit", "coder", "value",
+                                      seq_len(setting[[4]]), ";", NULL, NULL)
+  forms <- product_forms(tessary:::measured_study(study, metric))
+  multiplicity <- tessary:::draw_multiplicities(ncol(cells), floor(2^20 / ncol(cells)))
+  best <- function(form) {
+    min(replicate(5, seconds(tessary:::replicate_sums(multiplicity, form))))
+  }
+  cat(sprintf("%-40s %8.3f %10.4f %10.4f\n", setting[[1]], forms$share, best(forms$dense),
+              best(forms$sparse)))
+}

@@ -34,12 +34,50 @@ test_that("a replicate is the coefficient of the units it draws", {
   expect_equal(replicate_of(bootstrap_cells, "ordinal", draw, levels = 1:7, cell_terms = FALSE),
                quiet_alpha(drawn_cells, "ordinal", levels = 1:7)$alpha, tolerance = 1e-12)
 
+  # Sets of few of many categories: the unit terms are mostly zeros, and the
+  # replicates' sums come from a sparse product.
+  many <- with_seed(2, matrix(vapply(1:36, function(i) {
+    paste(sample(60, sample(1:2, 1)), collapse = ";")
+  }, ""), 3, dimnames = list(c("A", "B", "C"), NULL)))
+  many[2, 5] <- ""
+  measured <- measured_study(reliability_data(many, "nominal", levels = 1:60, empty = ""),
+                             "nominal")
+  expect_false(unit_terms(measured)$dense)
+  draw <- c(1, 1, 4, 7, 7, 9, 12, 12, 12, 2, 5)
+  expect_equal(replicate_of(many, "nominal", draw, levels = 1:60),
+               quiet_alpha(many[, draw], "nominal", levels = 1:60, empty = "")$alpha,
+               tolerance = 1e-12)
+
   # A replicate that uses one number only has an interval range of 0: the
   # differences of the numbers it does not use are undefined and must not
   # reach its disagreement.
   cells <- rbind(c("1", "", "5;10", "1"), c("1", "1", "10", "5"))
   expect_equal(replicate_of(cells, "interval", c(1, 2, 2), levels = c(1, 5, 10)),
                quiet_alpha(cells[, c(1, 2, 2)], "interval")$alpha, tolerance = 1e-12)
+})
+
+test_that("a resample draws as many units as there are, each with the same chance", {
+  # The multinomial counts of 3 draws of 3 units: each order of the counts
+  # (3, 0, 0), (2, 1, 0) and (1, 1, 1) has probability 1/27, 3/27 and 6/27.
+  resamples <- 27000
+  counts <- with_seed(1, draw_multiplicities(3L, resamples))
+  expect_identical(dim(counts), c(3L, as.integer(resamples)))
+  expect_true(all(colSums(counts) == 3))
+  drawn <- table(factor(apply(counts, 2L, paste, collapse = ""),
+                        c("300", "030", "003", "210", "201", "120", "021", "102", "012", "111")))
+  chance <- c(1, 1, 1, 3, 3, 3, 3, 3, 3, 6) / 27
+  standard_error <- sqrt(chance * (1 - chance) / resamples)
+  expect_true(all(abs(drawn / resamples - chance) < 4.5 * standard_error))
+
+  # Many units: each draws 0 times with chance (1 - 1/n)^n.
+  counts <- with_seed(2, draw_multiplicities(500L, 400L))
+  expect_true(all(colSums(counts) == 500))
+  expect_equal(mean(counts == 0), (1 - 1 / 500)^500, tolerance = 0.01)
+  expect_true(all(with_seed(3, draw_multiplicities(1L, 5L)) == 1))
+
+  # Chunks drawn one after the other are the resamples drawn at once.
+  expect_identical(with_seed(4, cbind(draw_multiplicities(50L, 3L), draw_multiplicities(50L, 2L))),
+                   with_seed(4, draw_multiplicities(50L, 5L)))
 })
 
 test_that("the interval and the shares describe the replicates at the level asked for", {

@@ -95,6 +95,35 @@ test_that("groups come from one or more columns of a long or wide data frame", {
                    quiet_alpha(long[long$half == 2 & long$wave == "early", 1:3], "interval"))
 })
 
+test_that("groups whose expected disagreements are computed together get their own fits", {
+  # Nominal groups of other categories and other set sizes, whose expected
+  # disagreements are computed in one call, beside an ordinal group and one
+  # whose sets do not vary.
+  group_of <- function(seed, categories, largest) {
+    cells <- with_seed(seed, matrix(vapply(1:36, function(i) {
+      paste(sample(categories, sample(largest, 1)), collapse = ";")
+    }, ""), 3))
+    data.frame(unit = rep(1:12, each = 3), coder = c("a", "b", "c"), value = c(cells),
+               group = seed)
+  }
+  data <- rbind(group_of(1, 30, 4), group_of(2, 12, 2), group_of(3, 40, 6), group_of(4, 5, 3),
+                data.frame(unit = rep(1:2, each = 2), coder = c("a", "b"), value = "z",
+                           group = 5))
+  for (method in c("auto", "polynomial")) {
+    fits <- quiet_alpha(data, metric = c("4" = "ordinal", "nominal"), by = "group",
+                        method = method, boot = 20, seed = 2)
+    for (group in 1:5) {
+      rows <- data$group == group
+      alone <- suppressWarnings(quiet_alpha(data[rows, 1:3], metric = fits$metrics[group],
+                                            method = method, boot = 20, seed = 2))
+      expect_identical(fits[[group]], alone, info = paste(method, group))
+    }
+    # The case holds groups computed together.
+    methods <- vapply(fits$fits, `[[`, "", "method")
+    expect_gte(sum(methods == "polynomial" & fits$metrics == "nominal"), 2)
+  }
+})
+
 test_that("a group without variation is a row with its reason; argument errors stop the call", {
   same <- data.frame(unit = rep(1:3, each = 2), coder = c("a", "b"), value = "x",
                      group = "same")
