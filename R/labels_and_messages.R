@@ -120,19 +120,6 @@ session_encoding <- function() {
   if (l10n_info()$`UTF-8`) "UTF-8" else "native"
 }
 
-# Signals an error whose message is built with sprintf(), without the call of
-# the internal helper that detected it.
-abort <- function(format, ...) {
-  stop(sprintf(format, ...), call. = FALSE)
-}
-
-# Signals a warning of class `class` that carries the list `fields`, so that
-# a caller such as the app can tell it apart and say it in its own words.
-warn <- function(class, message, fields = list()) {
-  warning(structure(class = c(class, "warning", "condition"),
-                    c(list(message = message, call = NULL), fields)))
-}
-
 # A short, quoted rendering of a user value for error messages. A value
 # that is not a vector of labels is named by its class, and an empty vector
 # as R prints it, so that no message ends in "not ".

@@ -342,7 +342,6 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
   counts <- measured$counts
   check_pairable_sets(counts$pairable_sets)
   observed <- observed_disagreement(study_sums(measured), measured)
-  one_row <- function(x) matrix(x, nrow = 1L)
   expected <- counts_expected(one_row(counts$frequencies), one_row(counts$size_counts), metric,
                               measured$values, method, threads, progress)
   fit <- new_set_alpha(observed, expected$expected, metric, distance, expected$method, threads,
@@ -368,8 +367,9 @@ new_set_alpha <- function(observed, expected, metric, distance, method, threads,
     } else {
       "every pairable set is the same set"
     }
-    warning("alpha is undefined (NA): the expected disagreement is 0 because the pairable ",
-            "sets do not vary (", same, ")", call. = FALSE)
+    warn("tessary_undefined_alpha",
+         paste0("alpha is undefined (NA): the expected disagreement is 0 because the pairable ",
+                "sets do not vary (", same, ")"))
     NA_real_
   } else {
     1 - observed / expected

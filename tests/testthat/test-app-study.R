@@ -246,6 +246,10 @@ test_that("a failing study is a message, with the warnings kept", {
   constant <- fit_study(same, list(arguments = list(unit = "id", coders_in = "columns")), NULL)
   expect_true(is.na(constant$fit$alpha))
   expect_match(constant$warning, "undefined")
+  # Only the package's own errors are messages: any other is a fault, and
+  # propagates as one.
+  local_mocked_bindings(set_alpha = function(...) stop("a fault"), .package = "tessary")
+  expect_error(fit_study(wide_codings, one_coder, NULL), "a fault")
 })
 
 test_that("a long file with several labels in a cell is split at the separator box", {

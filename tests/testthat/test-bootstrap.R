@@ -122,6 +122,7 @@ test_that("replicates without variation are counted as undefined and left out", 
   expect_identical(fit$bootstrap$undefined, 10L)
   expect_identical(fit$bootstrap$interval, c(NA_real_, NA_real_))
   expect_output(print(fit), "95% interval: NA to NA\n.*below 0.667: NA")
+  local_null_device()
   expect_snapshot(error = TRUE, plot(fit))
 })
 
@@ -145,6 +146,7 @@ test_that("print, summary and plot report the bootstrap", {
   unlink(file)
 
   unbooted <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")
+  local_null_device()
   expect_snapshot(error = TRUE, plot(unbooted, type = "bootstrap"))
   expect_output(suppressWarnings(set_alpha(textbook_ratings, boot = 5, seed = 1, progress = TRUE)),
                 "=+\\| 100%")

@@ -56,6 +56,7 @@ test_that("set_distance() reads ordered factors and rejects what it cannot measu
     set_distance(1, 2, frequencies = c(1, Inf))
     set_distance(1 + 2i, 2)
     set_distance(matrix(1:4, 2), 2)
+    set_distance("a", c("b", NA))
   })
   # The ratio metric: a tiny number beside a huge one differs by 1, but beside
   # 0 it has no ratio left at the huge one's scale.

@@ -130,10 +130,18 @@ test_that("bad arguments are rejected before any work, by both methods alike", {
     list(list(k_sizes = c(1, NA)), "`k_sizes` must hold whole numbers >= 0, not NA"),
     list(list(c_sizes = c(1, 2, 1)), paste(lengths_differ, "3, 2, 2, 2 entries")),
     list(list(k_size_weights = 0.5), paste(lengths_differ, "2, 2, 2, 1 entries")),
-    list(list(frequencies = c(2, -1, 2)), "`frequencies` must hold numbers >= 0, not -1"),
-    list(list(frequencies = c(2, NA, 2)), "`frequencies` must hold numbers >= 0, not NA"),
-    list(list(c_size_weights = c(-0.5, 0.5)), "`c_size_weights` must hold numbers >= 0, not -0.5"),
-    list(list(k_size_weights = c(0.5, NaN)), "`k_size_weights` must hold numbers >= 0, not NaN"),
+    list(list(frequencies = c(2, -1, 2)), "`frequencies` must hold finite numbers >= 0, not -1"),
+    list(list(frequencies = c(2, NA, 2)), "`frequencies` must hold finite numbers >= 0, not NA"),
+    # Infinite frequencies or weights have no expected disagreement: refused
+    # before either method runs (enumeration used to send them to the
+    # polynomial method, which returned NaN).
+    list(list(frequencies = c(2, Inf, 2)), "`frequencies` must hold finite numbers >= 0, not Inf"),
+    list(list(c_size_weights = c(Inf, 0.5)),
+         "`c_size_weights` must hold finite numbers >= 0, not Inf"),
+    list(list(c_size_weights = c(-0.5, 0.5)),
+         "`c_size_weights` must hold finite numbers >= 0, not -0.5"),
+    list(list(k_size_weights = c(0.5, NaN)),
+         "`k_size_weights` must hold finite numbers >= 0, not NaN"),
     list(list(frequencies = c(2, 2)),
          "`frequencies` has 2 entries; 3 values with `frequency_offset` 0 need 3"),
     list(list(frequency_offset = 1),
@@ -154,7 +162,7 @@ test_that("bad arguments are rejected before any work, by both methods alike", {
       arguments <- utils::modifyList(c(base, method = method, progress = TRUE), case[[1]])
       output <- capture.output(err <- tryCatch(do.call(expected_disagreement, arguments),
                                                error = identity))
-      expect_s3_class(err, "error")
+      expect_s3_class(err, "tessary_input_error")
       expect_match(conditionMessage(err), case[[2]], fixed = TRUE, label = case[[2]])
       expect_identical(output, character())
     }

@@ -98,11 +98,7 @@ test_that("NaN and infinite distances of weighted pairs reach the result", {
     list(de_case(metric = "interval", values = c(Inf, 2, 3), frequencies = c(-2, 3, 3)), -Inf),
     list(de_case(metric = "interval", values = c(1, Inf, 3), frequencies = c(-2, 3, 3)), NaN),
     list(de_case(metric = "ordinal", ordinal_total = 5, ordinal_first = 3, ordinal_last = 7), Inf),
-    list(de_case(metric = "ordinal", frequencies = c(3, NaN, 2)), NaN),
-    # an infinite frequency makes the weights infinite or NaN
-    list(de_case(frequencies = c(3, Inf, 2)), NaN),
-    list(de_case(frequencies = c(3, Inf, 2), c_sizes = c(0L, 2L), k_sizes = c(0L, 4L),
-                 c_size_weights = c(1, 1), k_size_weights = c(1, 1)), 0)
+    list(de_case(metric = "ordinal", frequencies = c(3, NaN, 2)), NaN)
   )
   for (case in cases) {
     expect_identical(engine_de(case[[1]]), case[[2]])

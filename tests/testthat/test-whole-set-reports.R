@@ -106,6 +106,10 @@ test_that("whole-set distances reject what they cannot compute", {
   expect_snapshot(error = TRUE, {
     set_alpha(news_topics, unit = "article", value = "topic", empty = "none", distance = "masi")
   })
+  too_many <- tryCatch(set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+                                 distance = "masi"), error = identity)
+  expect_s3_class(too_many, c("tessary_too_large", "tessary_error"))
+  expect_gt(too_many$comparisons, too_many$limit)
   # Exact match compares no distinct sets.
   expect_no_error(set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                             distance = "exact"))
