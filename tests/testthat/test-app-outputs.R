@@ -2,10 +2,8 @@
 # functions: the fit a grouped study shows, the preview of list cells and
 # the plots that stand aside for the reason there is none.
 
-outputs <- function(name) get(name, envir = asNamespace("tessary"))
-
 test_that("a fit with nothing to plot says why in place of the plot; a fault propagates", {
-  plot_or_say <- outputs("plot_or_say")
+  plot_or_say <- app("plot_or_say")
   local_null_device()
   fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                    progress = FALSE)
@@ -16,7 +14,7 @@ test_that("a fit with nothing to plot says why in place of the plot; a fault pro
 })
 
 test_that("the tabs show the group asked for, else the first group with a fit", {
-  shown_fit <- outputs("shown_fit")
+  shown_fit <- app("shown_fit")
   codings <- data.frame(unit = rep(1:4, each = 2), coder = c("a", "b"),
                         value = c("x", "y", "x", "x", "x", "x", "y", "y"),
                         part = rep(c("one", "two"), each = 4))
@@ -35,5 +33,5 @@ test_that("the tabs show the group asked for, else the first group with a fit", 
 test_that("the preview writes sets out and names the empty set", {
   data <- data.frame(unit = 1:3)
   data$value <- list(c("a", "b"), character(0), 2.5)
-  expect_identical(outputs("preview_table")(data)$value, c("a; b", "(empty set)", "2.5"))
+  expect_identical(app("preview_table")(data)$value, c("a; b", "(empty set)", "2.5"))
 })

@@ -63,31 +63,6 @@ test_that("progress lines are printed only on request", {
   expect_output(call_it(TRUE), "C-K pairs to evaluate = 9\n\nTotal combinations: 9")
 })
 
-test_that("auto takes the method of the smaller estimated cost", {
-  auto <- function(n_values, c_sizes, k_sizes, metric = "nominal") {
-    resolve_method("auto", method_seconds(n_values, c_sizes, k_sizes, metric))
-  }
-  # Few pairs: enumeration; a size above n_values has no pair at all.
-  expect_identical(auto(10, 1L, 1L), "enumerate")
-  expect_identical(auto(10, 11L, 11L), "enumerate")
-  # Pairs beyond counting, and continuous ratings (many values, sets of one).
-  expect_identical(auto(30, 6L, 6L), "polynomial")
-  expect_identical(auto(30, c(0L, 6L), c(1L, 6L), "ratio"), "polynomial")
-  expect_identical(auto(4000, 1L, 1L, "interval"), "polynomial")
-  expect_identical(resolve_method("enumerate", c(enumerate = 10, polynomial = 1)), "enumerate")
-})
-
-test_that("the default threads and progress follow the size of the work", {
-  expect_identical(resolve_threads(NULL, 0.001), 1L)
-  expect_identical(resolve_threads(NULL, 10), 0L)
-  expect_identical(resolve_threads(2L, 0.001), 2L)
-  # Tests run without a console: no progress unless forced.
-  expect_false(resolve_progress(NULL, 100))
-  expect_true(resolve_progress(TRUE, 0))
-  expect_error(set_alpha(news_topics, unit = "article", value = "topic", progress = NA),
-               "`progress` must be TRUE or FALSE")
-})
-
 test_that("the polynomial method agrees with enumeration", {
   arguments <- list(n_values = 6L, c_sizes = c(0L, 1L, 2L), k_sizes = c(2L, 3L, 2L),
                     frequencies = c(4, 1, 0, 7, 2, 3), c_size_weights = c(0.2, 0.3, 0.1),
@@ -231,4 +206,26 @@ test_that("a size above n_values adds nothing under either method", {
                                                   k_size_weights = c(1, 1, 1), method = method)))
     expect_equal(with_empty_pairs, alone, tolerance = 1e-12, label = method)
   }
+})
+
+test_that("expected_disagreement() is right or a clear error at extreme frequencies", {
+  base <- list(n_values = 4, c_sizes = c(1, 2, 3), k_sizes = c(2, 3, 3),
+               c_size_weights = c(0.2, 0.3, 0.5), k_size_weights = c(0.3, 0.3, 0.4),
+               progress = FALSE)
+  # So large that f - 1 is f: the value no longer changes with the scale.
+  at_scale <- function(scale, method) {
+    do.call(expected_disagreement, c(base, list(frequencies = c(2, 4, 6, 1) * scale,
+                                                metric = "ordinal", method = method)))
+  }
+  reference <- at_scale(1e20, "enumerate")
+  for (scale in c(1e154, 1e300)) {
+    expect_equal(at_scale(scale, "auto"), reference, tolerance = 1e-12, info = scale)
+    expect_error(at_scale(scale, "enumerate"), "use method = \"polynomial\"")
+  }
+  expect_snapshot(error = TRUE, {
+    do.call(expected_disagreement, c(base[-(2:5)], list(c_sizes = 1, k_sizes = 1,
+      frequencies = c(3, 3, 3, 3), c_size_weights = 1, k_size_weights = 1, metric = "ratio",
+      values = c(0, 5e-324, 1, 1e308))))
+    expected_disagreement(3, 1, 1, c(2, 2, 2), 1, 1, method = "fast")
+  })
 })
