@@ -597,3 +597,48 @@ check_one_entry <- function(task, coder, model, task_place) {
         task_place(task[first]), sum(task == task[first] & coder == coder[first]), who,
         label_text(coder[first]), length(unique(task[repeated])))
 }
+
+# The labels of the data: valid text in the session's encoding, and the
+# label columns of a data frame.
+
+# Strings that are not valid in their encoding, such as Latin-1 bytes read
+# as UTF-8, cannot be compared or split: they are an error that names where
+# the first is (`place(i)`) rather than labels silently lost.
+check_text <- function(x, place) {
+  text <- if (is.factor(x)) levels(x) else x
+  if (!is.character(text)) return(invisible())
+  invalid <- which(!validEnc(text))
+  # A factor's levels count where some element uses them.
+  at <- if (is.factor(x)) which(as.integer(x) %in% invalid) else invalid
+  if (!length(at)) return(invisible())
+  invalid <- unique(if (is.factor(x)) as.integer(x)[at] else at)
+  at <- at[1]
+  abort(paste("%d label%s of `data` %s not valid text in the encoding of the session (%s),",
+              "first %s. Read the file with its encoding, for instance",
+              "read.csv(file, fileEncoding = \"latin1\"), or convert the labels with iconv()."),
+        length(invalid), if (length(invalid) == 1L) "" else "s",
+        if (length(invalid) == 1L) "is" else "are", session_encoding(), place(at))
+}
+
+session_encoding <- function() {
+  if (l10n_info()$`UTF-8`) "UTF-8" else "native"
+}
+
+# The labels of a data frame's label column `column` (units, coders, rows of
+# a wide frame) as plain labels: numbers, strings or a factor, valid text,
+# none NA or blank. The messages call them `what` and say what `every row`
+# then `needs`.
+column_labels <- function(labels, column, what, needs) {
+  if (!is_label_vector(labels)) {
+    abort("column '%s' must hold %s (numbers, strings or a factor), not an object of class %s",
+          column, what, quote_all(class(labels)))
+  }
+  check_text(labels, function(i) sprintf("in row %d of column '%s'", i, column))
+  labels <- plain_labels(labels, keep_blank = FALSE)
+  absent <- which(is.na(labels))
+  if (length(absent)) {
+    abort("column '%s' is NA or blank in row %s; every row %s", column, show_value(absent),
+          needs)
+  }
+  labels
+}

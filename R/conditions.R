@@ -49,3 +49,56 @@ warn <- function(class, message, fields = list()) {
 tessary_condition <- function(classes, message, fields) {
   structure(class = c(classes, "condition"), c(list(message = message, call = NULL), fields))
 }
+
+# The helpers of the messages: a message names the argument, shows the value
+# given and says where in `data` it is (see unit_coder_place()).
+
+# A short, quoted rendering of a user value for error messages. A value
+# that is not a vector of labels is named by its class, and an empty vector
+# as R prints it, so that no message ends in "not ".
+show_value <- function(x) {
+  if (is.null(x)) return("NULL")
+  if (!is.atomic(x)) {
+    return(sprintf("an object of class %s", quote_all(class(x))))
+  }
+  if (!length(x)) return(deparse(x))
+  shown <- if (is.character(x) || is.factor(x)) sprintf("'%s'", x) else format(x, trim = TRUE)
+  if (length(shown) > 5L) shown <- c(shown[1:5], "...")
+  paste(shown, collapse = ", ")
+}
+
+# Quotes each element, for lists of names in messages.
+quote_all <- function(x) {
+  paste(sprintf("'%s'", x), collapse = ", ")
+}
+
+# One label quoted as messages show it, or NA.
+show_label <- function(label) {
+  if (is.na(label)) "NA" else sprintf("'%s'", label_text(label))
+}
+
+# The place of a bad row or cell, as every message names it: "unit 'u1',
+# coder 'ann'", after "row 3: " where the data frame row is known. Each reader
+# of the data passes a function `place(i)` that names the place of its i-th
+# record or cell; first_place() adds it to a message about the first of many.
+unit_coder_place <- function(unit, coder, row = NULL) {
+  place <- sprintf("unit '%s', coder '%s'", label_text(unit), label_text(coder))
+  if (is.null(row)) place else sprintf("row %d: %s", row, place)
+}
+
+# The place of record i of flat_study()'s records.
+record_place <- function(records, i) {
+  unit_coder_place(records$units[records$unit[i]], records$coders[records$coder[i]],
+                   records$row[i])
+}
+
+# " (first at <place>)", or "" without a `place` function.
+first_place <- function(place, i) {
+  if (is.null(place)) "" else paste0(" (first at ", place(i), ")")
+}
+
+# At most a few labels, quoted, for a warning.
+few_labels <- function(labels, most = 4L) {
+  shown <- quote_all(short_labels(utils::head(labels, most)))
+  if (length(labels) > most) paste0(shown, " and ", length(labels) - most, " more") else shown
+}

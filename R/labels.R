@@ -1,8 +1,6 @@
-# Labels of units, coders and categories, and the messages that show them.
-# Labels are told apart by their exact values, ordered so that results read
-# naturally, and shown with enough digits to tell them apart; a message names
-# the argument, shows the value given and says where in `data` it is (see
-# unit_coder_place()).
+# Labels of units, coders and categories: how they are compared, sorted and
+# shown. Labels are told apart by their exact values, ordered so that
+# results read naturally, and shown with enough digits to tell them apart.
 
 # The sorted distinct labels and, for each element of `labels`, its position
 # among them. Numbers sort numerically, strings as sort() does, and a factor
@@ -97,73 +95,6 @@ blank_is_empty <- function(empty) {
   is.character(empty) && any(!is.na(empty) & !nzchar(trim_spaces(empty)))
 }
 
-# Strings that are not valid in their encoding, such as Latin-1 bytes read
-# as UTF-8, cannot be compared or split: they are an error that names where
-# the first is (`place(i)`) rather than labels silently lost.
-check_text <- function(x, place) {
-  text <- if (is.factor(x)) levels(x) else x
-  if (!is.character(text)) return(invisible())
-  invalid <- which(!validEnc(text))
-  # A factor's levels count where some element uses them.
-  at <- if (is.factor(x)) which(as.integer(x) %in% invalid) else invalid
-  if (!length(at)) return(invisible())
-  invalid <- unique(if (is.factor(x)) as.integer(x)[at] else at)
-  at <- at[1]
-  abort(paste("%d label%s of `data` %s not valid text in the encoding of the session (%s),",
-              "first %s. Read the file with its encoding, for instance",
-              "read.csv(file, fileEncoding = \"latin1\"), or convert the labels with iconv()."),
-        length(invalid), if (length(invalid) == 1L) "" else "s",
-        if (length(invalid) == 1L) "is" else "are", session_encoding(), place(at))
-}
-
-session_encoding <- function() {
-  if (l10n_info()$`UTF-8`) "UTF-8" else "native"
-}
-
-# A short, quoted rendering of a user value for error messages. A value
-# that is not a vector of labels is named by its class, and an empty vector
-# as R prints it, so that no message ends in "not ".
-show_value <- function(x) {
-  if (is.null(x)) return("NULL")
-  if (!is.atomic(x)) {
-    return(sprintf("an object of class %s", quote_all(class(x))))
-  }
-  if (!length(x)) return(deparse(x))
-  shown <- if (is.character(x) || is.factor(x)) sprintf("'%s'", x) else format(x, trim = TRUE)
-  if (length(shown) > 5L) shown <- c(shown[1:5], "...")
-  paste(shown, collapse = ", ")
-}
-
-# Quotes each element, for lists of names in messages.
-quote_all <- function(x) {
-  paste(sprintf("'%s'", x), collapse = ", ")
-}
-
-# One label quoted as messages show it, or NA.
-show_label <- function(label) {
-  if (is.na(label)) "NA" else sprintf("'%s'", label_text(label))
-}
-
-# The place of a bad row or cell, as every message names it: "unit 'u1',
-# coder 'ann'", after "row 3: " where the data frame row is known. Each reader
-# of the data passes a function `place(i)` that names the place of its i-th
-# record or cell; first_place() adds it to a message about the first of many.
-unit_coder_place <- function(unit, coder, row = NULL) {
-  place <- sprintf("unit '%s', coder '%s'", label_text(unit), label_text(coder))
-  if (is.null(row)) place else sprintf("row %d: %s", row, place)
-}
-
-# The place of record i of flat_study()'s records.
-record_place <- function(records, i) {
-  unit_coder_place(records$units[records$unit[i]], records$coders[records$coder[i]],
-                   records$row[i])
-}
-
-# " (first at <place>)", or "" without a `place` function.
-first_place <- function(place, i) {
-  if (is.null(place)) "" else paste0(" (first at ", place(i), ")")
-}
-
 # Labels as printed output shows them: those longer than `width` characters
 # cut to their start and "...", so that a label of a megabyte (a whole text
 # pasted into a label column) does not flood the console.
@@ -172,29 +103,4 @@ short_labels <- function(labels, width = 60L) {
   long <- which(nchar(text, type = "chars", allowNA = TRUE) > width)
   text[long] <- paste0(substr(text[long], 1L, width - 3L), "...")
   text
-}
-
-# At most a few labels, quoted, for a warning.
-few_labels <- function(labels, most = 4L) {
-  shown <- quote_all(short_labels(utils::head(labels, most)))
-  if (length(labels) > most) paste0(shown, " and ", length(labels) - most, " more") else shown
-}
-
-# The labels of a data frame's label column `column` (units, coders, rows of
-# a wide frame) as plain labels: numbers, strings or a factor, valid text,
-# none NA or blank. The messages call them `what` and say what `every row`
-# then `needs`.
-column_labels <- function(labels, column, what, needs) {
-  if (!is_label_vector(labels)) {
-    abort("column '%s' must hold %s (numbers, strings or a factor), not an object of class %s",
-          column, what, quote_all(class(labels)))
-  }
-  check_text(labels, function(i) sprintf("in row %d of column '%s'", i, column))
-  labels <- plain_labels(labels, keep_blank = FALSE)
-  absent <- which(is.na(labels))
-  if (length(absent)) {
-    abort("column '%s' is NA or blank in row %s; every row %s", column, show_value(absent),
-          needs)
-  }
-  labels
 }
