@@ -54,7 +54,7 @@ document: deps
 check: deps
 	rm -rf tessary.Rcheck tessary_*.tar.gz
 	$(R) CMD build .
-	_R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual tessary_*.tar.gz
+	_R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual $(CHECK_ARGS) tessary_*.tar.gz
 
 bench: install
 	for f in $$(ls bench/*.R | grep -v bench/measure.R); do $(RSCRIPT) "$$f" || exit 1; done

@@ -38,12 +38,7 @@
 #'   agreement_app()
 #' }
 agreement_app <- function() {
-  needed <- c("shiny", "bslib", "callr")
-  missing <- needed[!vapply(needed, requireNamespace, NA, quietly = TRUE)]
-  if (length(missing)) {
-    abort("the agreement app needs the package(s) %s: install them with install.packages(c(%s))",
-          quote_all(missing), paste0("\"", missing, "\"", collapse = ", "))
-  }
+  check_installed(c("shiny", "bslib", "callr"), "the agreement app")
   optional <- c(readxl = "read Excel files", rmarkdown = "write the report")
   absent <- !vapply(names(optional), requireNamespace, NA, quietly = TRUE)
   if (any(absent)) {

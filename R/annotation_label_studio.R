@@ -103,22 +103,6 @@ model_versions <- function(objects) {
   models
 }
 
-# One annotation per task and annotator (and one prediction per task and
-# model): two are most likely drafts or repeated submissions exported
-# together, and keeping either would choose silently which counts.
-check_one_entry <- function(task, coder, model, task_place) {
-  repeated <- which(duplicated(data.frame(task, coder)))
-  if (!length(repeated)) return(invisible())
-  first <- repeated[1L]
-  who <- if (is.na(model[first])) "annotator" else "model"
-  abort(paste("%s has %d annotations by the %s '%s', and %d task(s) of the file have such",
-              "repeats; read_annotations() takes one set per task, coder and control. Export",
-              "only the submitted annotations, or delete the extra ones, so that each",
-              "annotator has one annotation per task."),
-        task_place(task[first]), sum(task == task[first] & coder == coder[first]), who,
-        label_text(coder[first]), length(unique(task[repeated])))
-}
-
 # The regions of all entries whose value holds an answer read here:
 # `entry` (the position of its annotation or prediction), `variable` (the
 # control) and `value`, its set. Regions of other kinds (spans, boxes, free
@@ -170,10 +154,11 @@ warn_unread_regions <- function(regions, control) {
     if (is.character(x) && length(x) == 1L) x else "unknown"
   }, "")
   shown <- unique(sprintf("'%s' (%s)", control, type))
-  warning(sprintf(paste("read_annotations() reads the choices, taxonomy, rating and number",
-                        "controls; it left out %d region%s of the controls %s"),
-                  length(regions), if (length(regions) == 1L) "" else "s",
-                  paste(shown, collapse = ", ")), call. = FALSE)
+  warn("tessary_unread_warning",
+       sprintf(paste("read_annotations() reads the choices, taxonomy, rating and number",
+                     "controls; it left out %d region%s of the controls %s"),
+               length(regions), if (length(regions) == 1L) "" else "s",
+               paste(shown, collapse = ", ")))
 }
 
 # The set of each region of the kinds `kind`: choices and taxonomy are sets

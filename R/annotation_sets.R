@@ -111,18 +111,3 @@ json_kind <- function(x) {
   if (is.list(x)) return(if (is.null(names(x))) "an array" else "an object")
   if (is.character(x)) "a string" else if (is.logical(x)) "a boolean" else "a number"
 }
-
-# Stops at the first element of `objects` that is not a JSON object.
-check_objects <- function(objects, place) {
-  # jsonlite gives names to objects alone, {} included.
-  bad <- which(vapply(lapply(objects, names), is.null, NA))
-  if (length(bad)) abort("%s is %s, not an object", place(bad[1L]), json_kind(objects[[bad[1L]]]))
-}
-
-# Stops at the first element of `arrays` that is not a JSON array.
-check_arrays <- function(arrays, place, name) {
-  bad <- which(!vapply(arrays, function(x) is.list(x) && is.null(names(x)), NA))
-  if (length(bad)) {
-    abort("the %s of %s is %s, not an array", name, place(bad[1L]), json_kind(arrays[[bad[1L]]]))
-  }
-}

@@ -116,12 +116,3 @@ zip_entry_names <- function(path) {
   }
   names[!endsWith(names, "/")]
 }
-
-# One file per annotator: two files with the same name would be one coder.
-check_distinct_files <- function(names, path) {
-  repeated <- unique(names[duplicated(names)])
-  if (length(repeated)) {
-    abort(paste("'%s' holds several files named '%s' (in different folders); each annotator",
-                "needs a file of its own name"), path, repeated[1L])
-  }
-}

@@ -29,15 +29,14 @@ page_bootstrap <- function(boot, conf_level, seed) {
 bootstrap_plan <- function(fit, settings) {
   refuse <- function(reason, seconds = NA_real_) list(seconds = seconds, refusal = reason)
   boot <- settings$boot
-  if (!is.numeric(boot) || length(boot) != 1L || is.na(boot) || boot < 1 || boot != round(boot) ||
-      boot > max_replicates) {
+  if (!is_count(boot) || boot < 1 || boot > max_replicates) {
     return(refuse(sprintf("Replicates must be a whole number from 1 to %s.",
                           whole_number(max_replicates))))
   }
   settled <- function(check) tryCatch({
     check
     TRUE
-  }, error = function(e) FALSE)
+  }, tessary_input_error = function(e) FALSE)
   if (!settled(check_conf_level(settings$conf_level))) {
     return(refuse("Level must be a number between 0 and 1, such as 0.95."))
   }
@@ -60,7 +59,7 @@ bootstrap_plan <- function(fit, settings) {
 # that has one.
 bootstrapped_fits <- function(fit) {
   if (!inherits(fit, "set_alpha_by")) return(list(fit))
-  Filter(Negate(is.null), fit$fits)
+  fitted_groups(fit)
 }
 
 # A duration as the page says it: "under a second", "about 40 seconds",

@@ -40,14 +40,14 @@ app_outputs <- function(input, output, source, result, code) {
     filename = "groups.csv",
     content = function(file) write_spreadsheet_csv(as.data.frame(study_fit()), file))
   # A line per group with a margin for the titles and the axis.
-  output$groups_plot <- shiny::renderPlot(draw_groups(study_fit()),
+  output$groups_plot <- shiny::renderPlot(plot_or_say(study_fit(), shiny::validate),
                                           height = function() 150 + 30 * length(study_fit()$fits))
   output$groups_png <- shiny::downloadHandler(
     filename = "groups.png",
     content = function(file) {
       grDevices::png(file, width = 1600, height = 1200, res = 200)
       on.exit(grDevices::dev.off())
-      draw_groups(study_fit())
+      plot_or_say(study_fit(), shiny::validate)
     })
   tables <- list(
     categories = shiny::reactive(category_agreement(fit())),
@@ -147,7 +147,7 @@ shown_fit <- function(study_fit, asked) {
   group <- if (length(asked) == 1L && asked %in% groups) {
     asked
   } else {
-    groups[!vapply(study_fit$fits, is.null, NA)][1L]
+    names(fitted_groups(study_fit))[1L]
   }
   list(fit = study_fit[[group]], group = group, note = study_fit$notes[match(group, groups)])
 }
@@ -164,10 +164,6 @@ preview_table <- function(data) {
   data
 }
 
-draw_groups <- function(study_fit) {
-  tryCatch(plot(study_fit), error = function(e) shiny::validate(conditionMessage(e)))
-}
-
 # The number of rows the user asked to see, 20 while the box is blank.
 rows_shown <- function(asked) {
   if (is.numeric(asked) && length(asked) == 1L && !is.na(asked) && asked >= 1) asked else 20
@@ -179,8 +175,19 @@ draw_fit <- function(fit, type) {
     shiny::validate(paste("No bootstrap yet: set the replicates, the level and the seed and",
                           "press \"Run the bootstrap\"."))
   }
-  tryCatch(plot(fit, type = type),
-           error = function(e) shiny::validate(conditionMessage(e)))
+  plot_or_say(fit, shiny::validate, type = type)
+}
+
+# plot(x, ...), or where the fit has nothing to plot (an input error, such as
+# no category that varies) its reason given to `say`, which shows it in place
+# of the plot: shiny::validate() in the page, a paragraph in the report. Any
+# other error is a fault and propagates.
+plot_or_say <- function(x, say, ...) {
+  reason <- tryCatch({
+    plot(x, ...)
+    NULL
+  }, tessary_input_error = conditionMessage)
+  if (!is.null(reason)) say(reason)
 }
 
 study_counts <- function(fit) {
@@ -193,10 +200,8 @@ study_counts <- function(fit) {
 interval_text <- function(fit) {
   bootstrap <- fit$bootstrap
   if (is.null(bootstrap)) return("No interval yet: run the bootstrap below.")
-  sprintf("%s interval %s to %s from %d replicates (%d undefined); %s.",
-          percent(bootstrap$conf_level), decimals(bootstrap$interval[1L], 3),
-          decimals(bootstrap$interval[2L], 3), length(bootstrap$replicates),
-          bootstrap$undefined,
-          paste(sprintf("%s below %s", percent(bootstrap$below), names(bootstrap$below)),
-                collapse = ", "))
+  sprintf("%s interval %s from %d replicates (%d undefined); %s.",
+          percent(bootstrap$conf_level), interval_bounds(bootstrap$interval, 3),
+          length(bootstrap$replicates), bootstrap$undefined,
+          paste(shares_below(bootstrap), collapse = ", "))
 }

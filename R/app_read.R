@@ -210,11 +210,13 @@ invalid_text_cell <- function(data) {
 }
 
 # An export read by read_annotations(), which looks up the unit, coder and
-# label fields by their usual names: its error, about the server's copy of
-# the file, is shown with the name the file was uploaded with.
+# label fields by their usual names: its error about the file, which names
+# the server's copy, is shown with the name the file was uploaded with.
 read_annotation_file <- function(path, file_name, code) {
   data <- tryCatch(suppressWarnings(read_annotations(path)),
-                   error = function(e) structure(conditionMessage(e), class = "reading_error"))
+                   tessary_error = function(e) {
+                     structure(conditionMessage(e), class = "reading_error")
+                   })
   if (inherits(data, "reading_error")) {
     return(list(error = sprintf("The file '%s' could not be read: %s", file_name,
                                 gsub(path, file_name, data, fixed = TRUE))))

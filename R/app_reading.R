@@ -32,9 +32,7 @@ interval_sentence <- function(bootstrap, thresholds) {
   }, "")
   where <- sprintf(c(above = "lies wholly above %s", below = "lies wholly below %s",
                      across = "spans %s")[side], label_text(thresholds))
-  sprintf("The %s interval, %s to %s, %s; of the replicates, %s.", percent(bootstrap$conf_level),
-          decimals(interval[1L], 3), decimals(interval[2L], 3),
-          paste(where, collapse = " and "),
-          paste(sprintf("%s below %s", percent(bootstrap$below), names(bootstrap$below)),
-                collapse = " and "))
+  sprintf("The %s interval, %s, %s; of the replicates, %s.", percent(bootstrap$conf_level),
+          interval_bounds(interval, 3), paste(where, collapse = " and "),
+          paste(shares_below(bootstrap), collapse = " and "))
 }

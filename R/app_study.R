@@ -55,8 +55,9 @@ groups_by <- function(choices) {
 }
 
 # The categories of the study that `study` reads from `data`, in their
-# default order, or NULL when the choices make no study. Parsing the data
-# alone is cheap: no disagreement is computed.
+# default order, or NULL when the choices make no study (reading the data
+# raises an error of the package: the page says why once the study is
+# fitted). Parsing the data alone is cheap: no disagreement is computed.
 study_categories <- function(data, study) {
   if (!is.null(study$select)) data <- data[study$select]
   arguments <- study$arguments
@@ -75,7 +76,7 @@ study_categories <- function(data, study) {
   arguments$metric <- "nominal"
   arguments$levels <- NULL
   tryCatch(do.call(reliability_data, c(list(data), arguments))$levels,
-           error = function(e) NULL)
+           tessary_error = function(e) NULL)
 }
 
 # The order of the categories for the ordinal metric when the user set
@@ -108,8 +109,9 @@ bootstrap_arguments <- function(bootstrap) {
 # Fits the study of `data` under `study` (from study_arguments()) with the
 # bootstrap settings `bootstrap`; `progress` as in set_alpha() (the
 # bootstrap's process shows it, for the page to read). Returns
-# list(fit, warning) or list(error): a failure of set_alpha() is a message
-# for the page, never an error of the app.
+# list(fit, warning) or list(error): an error of the package about the data
+# or the choices (see R/conditions.R) is a message for the page; any other
+# error is a fault and propagates.
 fit_study <- function(data, study, bootstrap, progress = FALSE) {
   if (!is.null(study$select)) data <- data[study$select]
   warnings <- character()
@@ -121,7 +123,7 @@ fit_study <- function(data, study, bootstrap, progress = FALSE) {
         warnings <<- c(warnings, page_warning(w))
         invokeRestart("muffleWarning")
       }),
-    error = function(e) structure(conditionMessage(e), class = "study_error"))
+    tessary_error = function(e) structure(conditionMessage(e), class = "study_error"))
   if (inherits(fit, "study_error")) return(list(error = as.character(fit)))
   list(fit = fit, warning = warnings)
 }

@@ -7,10 +7,7 @@
 # page states it; the server sets Shiny's limit to it.
 upload_limit_mb <- function() {
   limit <- getOption("tessary.upload_limit_mb", 200)
-  if (!is.numeric(limit) || length(limit) != 1L || is.na(limit) || limit <= 0) {
-    abort("the option `tessary.upload_limit_mb` must be one positive number of megabytes, not %s",
-          show_value(limit))
-  }
+  check_positive_option(limit, "the option `tessary.upload_limit_mb`", "number of megabytes")
   limit
 }
 

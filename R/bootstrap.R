@@ -63,10 +63,11 @@ resampled_alpha <- function(measured, boot, conf_level, thresholds, seed, progre
   replicates <- drawn$replicates
   defined <- replicates[!is.na(replicates)]
   if (length(defined) < few_replicates) {
-    warning(sprintf(paste("only %d defined bootstrap replicate%s stand%s behind the interval,",
-                          "too few for its bounds to mean much; use boot = 1000 or more"),
-                    length(defined), if (length(defined) == 1L) "" else "s",
-                    if (length(defined) == 1L) "s" else ""), call. = FALSE)
+    warn("tessary_few_replicates_warning",
+         sprintf(paste("only %d defined bootstrap replicate%s stand%s behind the interval,",
+                       "too few for its bounds to mean much; use boot = 1000 or more"),
+                 length(defined), if (length(defined) == 1L) "" else "s",
+                 if (length(defined) == 1L) "s" else ""))
   }
   below <- colMeans(outer(defined, thresholds, "<"))
   names(below) <- thresholds

@@ -187,10 +187,12 @@ check_counts <- function(x, name) {
   }
 }
 
-# `x` must be a numeric vector of numbers >= 0 (no NA).
-check_not_negative <- function(x, name) {
-  bad <- is.na(x) | x < 0
-  if (any(bad)) abort("`%s` must hold numbers >= 0, not %s", name, show_value(x[bad]))
+# `x` must be a numeric vector of finite numbers >= 0: an infinite weight or
+# frequency has no expected disagreement (the sums of the weighted pairs are
+# infinite or NaN).
+check_finite_not_negative <- function(x, name) {
+  bad <- !is.finite(x) | x < 0
+  if (any(bad)) abort("`%s` must hold finite numbers >= 0, not %s", name, show_value(x[bad]))
 }
 
 # `x` must be NULL or a single number (NA included).
@@ -246,8 +248,7 @@ check_min_units <- function(min_units) {
 # The number of replicates is a count: a fraction would be truncated
 # silently by seq_len().
 check_boot <- function(boot) {
-  if (!is.numeric(boot) || length(boot) != 1L || is.na(boot) || boot < 0 ||
-      boot != round(boot) || boot > .Machine$integer.max) {
+  if (!is_count(boot)) {
     abort("`boot` must be a whole number >= 0 (0 = no bootstrap), not %s", show_value(boot))
   }
 }
@@ -346,9 +347,9 @@ check_disagreement_arguments <- function(n_values, c_sizes, k_sizes, frequencies
     abort(paste("`c_sizes`, `k_sizes`, `c_size_weights` and `k_size_weights` need one entry",
                 "per size pair each, not %s entries"), paste(per_pair, collapse = ", "))
   }
-  check_not_negative(frequencies, "frequencies")
-  check_not_negative(c_size_weights, "c_size_weights")
-  check_not_negative(k_size_weights, "k_size_weights")
+  check_finite_not_negative(frequencies, "frequencies")
+  check_finite_not_negative(c_size_weights, "c_size_weights")
+  check_finite_not_negative(k_size_weights, "k_size_weights")
   needed <- frequency_offset + n_values
   if (length(frequencies) < needed) {
     abort("`frequencies` has %d entries; %d values with `frequency_offset` %d need %s",
@@ -439,4 +440,205 @@ check_annotation_arguments <- function(kind, given, predictions) {
     abort("`predictions` must be FALSE for %s: only Label Studio exports hold predictions",
           read_as)
   }
+}
+
+# The suggested packages that `what` ("the agreement app") needs: an error of
+# class "tessary_missing_package" that names those not installed and how to
+# install them.
+check_installed <- function(packages, what) {
+  missing <- packages[!vapply(packages, requireNamespace, NA, quietly = TRUE)]
+  if (!length(missing)) return(invisible())
+  one <- length(missing) == 1L
+  quoted <- paste0("\"", missing, "\"", collapse = ", ")
+  abort("%s needs the package%s %s: install %s with install.packages(%s)", what,
+        if (one) "" else "s", quote_all(missing), if (one) "it" else "them",
+        if (one) quoted else sprintf("c(%s)", quoted),
+        class = "tessary_missing_package", fields = list(packages = missing))
+}
+
+# An option that must be one positive number (`what` says of what), named in
+# the message as `name`.
+check_positive_option <- function(value, name, what = "number") {
+  if (!is.numeric(value) || length(value) != 1L || is.na(value) || value <= 0) {
+    abort("%s must be one positive %s, not %s", name, what, show_value(value))
+  }
+}
+
+# A fit asked for its bootstrap (the argument `name`) must hold one;
+# `lacking` and `otherwise` complete the message.
+check_bootstrapped <- function(fit, name, lacking = "", otherwise = "") {
+  if (is.null(fit$bootstrap)) {
+    abort(paste("`%s` holds no bootstrap replicates%s; compute it with",
+                "set_alpha(..., boot = 1000), for instance%s"), name, lacking, otherwise)
+  }
+}
+
+# A histogram of the replicates needs one that is defined.
+check_defined_replicates <- function(replicates) {
+  if (all(is.na(replicates))) {
+    abort("every one of the %d bootstrap replicates is undefined; there is nothing to plot",
+          length(replicates))
+  }
+}
+
+# The plot of the categories needs a category whose alpha is defined; `table`
+# is category_agreement() of the fit.
+check_categories_vary <- function(table) {
+  if (any(!is.na(table$alpha))) return(invisible())
+  if (!any(table$sets > 0)) {
+    abort("no pairable set of `x` holds a category (every one is empty); %s",
+          "no category has an alpha to plot")
+  }
+  abort("no category of `x` varies (each is held by every pairable set or by none); %s",
+        "no category has an alpha to plot")
+}
+
+# The plot of the coders needs two coders with an alpha; `table` is
+# coder_agreement(pairs = TRUE) of the fit with `min_units`.
+check_coder_pairs_vary <- function(table, min_units) {
+  if (all(is.na(table$alpha))) {
+    abort("no two coders of `x` have an alpha (they share no unit whose sets vary%s)",
+          if (min_units > 1) sprintf(", or fewer than %d units", min_units) else "")
+  }
+}
+
+# A set of set_distance() (the argument `name`): a vector of categories
+# without NA; NULL is the empty set.
+check_set <- function(set, name) {
+  if (!is.null(set) && (!is_label_vector(set) || anyNA(set))) {
+    abort(paste("`%s` must be a vector of categories (numbers, strings or a factor)",
+                "without NA, not %s"), name, show_value(set))
+  }
+}
+
+# The `frequencies` of set_distance() for the categories `levels`: needed by
+# the ordinal metric, finite numbers >= 0, one per level, or named by the
+# levels.
+check_level_frequencies <- function(frequencies, levels, metric) {
+  if (is.null(frequencies)) {
+    if (metric == "ordinal") {
+      abort(paste("the ordinal distance depends on how often each category is used;",
+                  "give `frequencies`"))
+    }
+    return(invisible())
+  }
+  if (!is.numeric(frequencies) || !all(is.finite(frequencies)) || any(frequencies < 0)) {
+    abort("`frequencies` must be finite numbers >= 0, not %s", show_value(frequencies))
+  }
+  if (!is.null(names(frequencies))) {
+    unnamed <- !as.character(levels) %in% names(frequencies)
+    if (any(unnamed)) abort("`frequencies` has no entry named %s", quote_all(levels[unnamed]))
+  } else if (length(frequencies) != length(levels)) {
+    abort("`frequencies` has %d entries for %d levels; give one per level",
+          length(frequencies), length(levels))
+  }
+}
+
+# The ratio metric compares two numbers by their ratio, which a scale keeps
+# only while the numbers stay in the normal range of doubles: below it they
+# lose their precision or become 0, and 0 beside 0 has no ratio. A number
+# that the scale pushes there is harmless beside numbers 2^53 times larger or
+# more (their ratio difference is 1 either way), but beside a smaller number,
+# or a close one, it is an error rather than a wrong difference.
+check_ratio_span <- function(metric, numbers, scale) {
+  if (metric != "ratio" || scale == 1) return(invisible())
+  sorted <- sort(unique(numbers[numbers >= 0]))
+  lost <- which(sorted > 0 & sorted * scale < .Machine$double.xmin)
+  near <- lost[lost > 1L | c(sorted[-1L], Inf)[lost] < sorted[lost] * 2^53]
+  if (length(near)) {
+    at <- near[1]
+    partner <- sorted[if (at > 1L) at - 1L else at + 1L]
+    abort(paste("the ratio metric cannot compare %s with %s beside %s in double precision:",
+                "the large number forces a scale at which the small ones lose their ratio;",
+                "leave out or round the smallest numbers"),
+          label_text(sorted[at]), label_text(partner), label_text(max(sorted)))
+  }
+}
+
+# The contents of annotation exports, checked as read_annotations() reads
+# them: each error names the file and the place in it (`place(i)`).
+
+# Stops at the first element of `objects` that is not a JSON object.
+check_objects <- function(objects, place) {
+  # jsonlite gives names to objects alone, {} included.
+  bad <- which(vapply(lapply(objects, names), is.null, NA))
+  if (length(bad)) abort("%s is %s, not an object", place(bad[1L]), json_kind(objects[[bad[1L]]]))
+}
+
+# Stops at the first element of `arrays` that is not a JSON array.
+check_arrays <- function(arrays, place, name) {
+  bad <- which(!vapply(arrays, function(x) is.list(x) && is.null(names(x)), NA))
+  if (length(bad)) {
+    abort("the %s of %s is %s, not an array", name, place(bad[1L]), json_kind(arrays[[bad[1L]]]))
+  }
+}
+
+# One file per annotator: two files with the same name would be one coder.
+check_distinct_files <- function(names, path) {
+  repeated <- unique(names[duplicated(names)])
+  if (length(repeated)) {
+    abort(paste("'%s' holds several files named '%s' (in different folders); each annotator",
+                "needs a file of its own name"), path, repeated[1L])
+  }
+}
+
+# One annotation per task and annotator (and one prediction per task and
+# model): two are most likely drafts or repeated submissions exported
+# together, and keeping either would choose silently which counts.
+check_one_entry <- function(task, coder, model, task_place) {
+  repeated <- which(duplicated(data.frame(task, coder)))
+  if (!length(repeated)) return(invisible())
+  first <- repeated[1L]
+  who <- if (is.na(model[first])) "annotator" else "model"
+  abort(paste("%s has %d annotations by the %s '%s', and %d task(s) of the file have such",
+              "repeats; read_annotations() takes one set per task, coder and control. Export",
+              "only the submitted annotations, or delete the extra ones, so that each",
+              "annotator has one annotation per task."),
+        task_place(task[first]), sum(task == task[first] & coder == coder[first]), who,
+        label_text(coder[first]), length(unique(task[repeated])))
+}
+
+# The labels of the data: valid text in the session's encoding, and the
+# label columns of a data frame.
+
+# Strings that are not valid in their encoding, such as Latin-1 bytes read
+# as UTF-8, cannot be compared or split: they are an error that names where
+# the first is (`place(i)`) rather than labels silently lost.
+check_text <- function(x, place) {
+  text <- if (is.factor(x)) levels(x) else x
+  if (!is.character(text)) return(invisible())
+  invalid <- which(!validEnc(text))
+  # A factor's levels count where some element uses them.
+  at <- if (is.factor(x)) which(as.integer(x) %in% invalid) else invalid
+  if (!length(at)) return(invisible())
+  invalid <- unique(if (is.factor(x)) as.integer(x)[at] else at)
+  at <- at[1]
+  abort(paste("%d label%s of `data` %s not valid text in the encoding of the session (%s),",
+              "first %s. Read the file with its encoding, for instance",
+              "read.csv(file, fileEncoding = \"latin1\"), or convert the labels with iconv()."),
+        length(invalid), if (length(invalid) == 1L) "" else "s",
+        if (length(invalid) == 1L) "is" else "are", session_encoding(), place(at))
+}
+
+session_encoding <- function() {
+  if (l10n_info()$`UTF-8`) "UTF-8" else "native"
+}
+
+# The labels of a data frame's label column `column` (units, coders, rows of
+# a wide frame) as plain labels: numbers, strings or a factor, valid text,
+# none NA or blank. The messages call them `what` and say what `every row`
+# then `needs`.
+column_labels <- function(labels, column, what, needs) {
+  if (!is_label_vector(labels)) {
+    abort("column '%s' must hold %s (numbers, strings or a factor), not an object of class %s",
+          column, what, quote_all(class(labels)))
+  }
+  check_text(labels, function(i) sprintf("in row %d of column '%s'", i, column))
+  labels <- plain_labels(labels, keep_blank = FALSE)
+  absent <- which(is.na(labels))
+  if (length(absent)) {
+    abort("column '%s' is NA or blank in row %s; every row %s", column, show_value(absent),
+          needs)
+  }
+  labels
 }

@@ -111,7 +111,6 @@ estimated_seconds <- function(arguments, studies) {
 # `method` stands for, and the estimated seconds of each method. The
 # bootstrap plans its replicates with it.
 planned_method <- function(counts, metric, values, method, studies) {
-  one_row <- function(x) matrix(x, nrow = 1L)
   arguments <- count_arguments(one_row(counts$frequencies), one_row(counts$size_counts),
                                metric, values)
   seconds <- estimated_seconds(arguments, studies)

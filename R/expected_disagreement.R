@@ -33,11 +33,11 @@
 #'   `1..n_values`.
 #' @param c_sizes,k_sizes The sizes |C| and |K| of each size pair: whole
 #'   numbers >= 0. A size above `n_values` leaves the size pair without pairs.
-#' @param frequencies Value frequencies, numbers >= 0: value v has the weight
+#' @param frequencies Value frequencies, finite numbers >= 0: value v has the weight
 #'   frequency `frequencies[frequency_offset + v]`; the ordinal difference
 #'   reads `frequencies[v]`. At least `frequency_offset + n_values` entries.
 #' @param c_size_weights,k_size_weights The two weights of each size pair,
-#'   numbers >= 0. `c_sizes`, `k_sizes` and the two weights have one entry per
+#'   finite numbers >= 0. `c_sizes`, `k_sizes` and the two weights have one entry per
 #'   size pair each.
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio".
 #' @param values The number each value stands for, one per value (read by the
@@ -101,7 +101,6 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
   derived <- metric_parameters(n_values, weight_frequencies, values, ordinal_frequencies)
   parameters <- utils::modifyList(derived, given[!vapply(given, is.null, TRUE)])
   check_interval_range(metric, parameters, weight_frequencies)
-  one_row <- function(x) matrix(as.double(x), nrow = 1L)
   arguments <- c(list(n_values = as.integer(n_values), c_sizes = as.integer(c_sizes),
                       k_sizes = as.integer(k_sizes), frequencies = one_row(weight_frequencies),
                       ordinal_frequencies = one_row(ordinal_frequencies),
@@ -110,4 +109,10 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
                       values = as.double(values)),
                  parameters)
   computed_expected(arguments, method, threads, progress)$expected
+}
+
+# A vector as a one-row matrix: one study for the functions that take a row
+# per study (the replicates of a bootstrap, the studies of the diagnostics).
+one_row <- function(x) {
+  matrix(as.double(x), nrow = 1L)
 }

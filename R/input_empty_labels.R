@@ -59,8 +59,9 @@ warn_label_slips <- function(categories, empty_found, empty) {
   alike <- text[folded %in% folded[duplicated(folded)]]
   if (length(alike)) {
     alike <- alike[order(tolower(alike), alike)]
-    warning(sprintf(paste("the categories %s differ only in case; they count as different",
-                          "categories"), few_labels(alike)), call. = FALSE)
+    warn("tessary_label_warning",
+         sprintf(paste("the categories %s differ only in case; they count as different",
+                       "categories"), few_labels(alike)))
   }
   # Inside a label, invisible characters may be meant (a zero-width joiner
   # in a script that needs it), so they are not removed but told.
@@ -69,18 +70,19 @@ warn_label_slips <- function(categories, empty_found, empty) {
   unseen <- text[visible %in% visible[duplicated(visible)]]
   if (length(unseen)) {
     unseen <- unseen[order(visible[match(unseen, text)], unseen)]
-    warning(sprintf(paste("the categories %s differ only in invisible characters (such as a",
-                          "zero-width space); they count as different categories"),
-                    few_labels(visible_text(unseen))), call. = FALSE)
+    warn("tessary_label_warning",
+         sprintf(paste("the categories %s differ only in invisible characters (such as a",
+                       "zero-width space); they count as different categories"),
+                 few_labels(visible_text(unseen))))
   }
   named <- label_text(named)
   like_empty <- text[folded %in% tolower(named)]
   if (length(like_empty)) {
-    warning(sprintf(paste("the categories %s differ only in case from the empty-set %s %s;",
-                          "they count as categories, not as the empty set"),
-                    few_labels(sort(like_empty)),
-                    if (length(named) == 1L) "label" else "labels", few_labels(named)),
-            call. = FALSE)
+    warn("tessary_label_warning",
+         sprintf(paste("the categories %s differ only in case from the empty-set %s %s;",
+                       "they count as categories, not as the empty set"),
+                 few_labels(sort(like_empty)),
+                 if (length(named) == 1L) "label" else "labels", few_labels(named)))
   }
 }
 

@@ -97,12 +97,12 @@ warn_label_like_column <- function(columns, coders_in) {
   if (!any(labels_rows)) return(invisible())
   argument <- if (coders_in == "rows") "coder" else "unit"
   column <- names(columns)[which(labels_rows)[1L]]
-  warning(sprintf(paste("column '%s' has a different value in each of the %d rows, as %s",
-                        "labels have, and is read as the codings of a %s; if it labels the",
-                        "%ss, give %s = \"%s\""),
-                  column, n_rows, argument, if (coders_in == "rows") "unit" else "coder",
-                  argument, argument, column),
-          call. = FALSE)
+  warn("tessary_label_column_warning",
+       sprintf(paste("column '%s' has a different value in each of the %d rows, as %s",
+                     "labels have, and is read as the codings of a %s; if it labels the",
+                     "%ss, give %s = \"%s\""),
+               column, n_rows, argument, if (coders_in == "rows") "unit" else "coder",
+               argument, argument, column))
 }
 
 # Whether the cells of a wide data frame mix number columns with string or

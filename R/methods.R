@@ -132,9 +132,8 @@ bootstrap_report <- function(bootstrap, digits) {
   }
   paste0(sprintf("Bootstrap: %s over the %s pairable units, %s\n",
                  counted(replicates, "replicate"), whole_number(bootstrap$units), undefined),
-         sprintf("  %s interval: %s to %s\n", percent(bootstrap$conf_level),
-                 decimals(bootstrap$interval[1], digits),
-                 decimals(bootstrap$interval[2], digits)),
+         sprintf("  %s interval: %s\n", percent(bootstrap$conf_level),
+                 interval_bounds(bootstrap$interval, digits)),
          sprintf("  standard error: %s\n", decimals(bootstrap$std_error, digits)),
          few, paste0("  replicates ", shares, "\n", collapse = ""))
 }
@@ -162,6 +161,17 @@ counted <- function(n, noun) {
 
 decimals <- function(x, digits) {
   trimws(formatC(x, digits = digits, format = "f"))
+}
+
+# A bootstrap interval as every report writes it: "0.612 to 0.803".
+interval_bounds <- function(interval, digits) {
+  paste(decimals(interval[1L], digits), "to", decimals(interval[2L], digits))
+}
+
+# The shares of a bootstrap's replicates below its thresholds, as the app's
+# sentences write them: "12% below 0.667".
+shares_below <- function(bootstrap) {
+  sprintf("%s below %s", percent(bootstrap$below), names(bootstrap$below))
 }
 
 # Where the coders disagree, for the summary: the three categories of lowest
@@ -266,10 +276,7 @@ with_distance <- function(x, fit) {
 #' @rdname set_alpha-standard-methods
 #' @export
 confint.set_alpha <- function(object, parm, level = object$bootstrap$conf_level, ...) {
-  if (is.null(object$bootstrap)) {
-    abort(paste("`object` holds no bootstrap replicates, so there is no interval;",
-                "compute it with set_alpha(..., boot = 1000), for instance"))
-  }
+  check_bootstrapped(object, "object", ", so there is no interval")
   if (!missing(parm)) check_parm(parm)
   check_conf_level(level, "level")
   tails <- c((1 - level) / 2, 1 - (1 - level) / 2)

@@ -61,17 +61,10 @@ plot.set_alpha <- function(x, type = NULL, min_units = 1, ...) {
 # that no line crosses it.
 plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "alpha",
                            xlim = NULL, ...) {
+  check_bootstrapped(x, "x", " to plot", ", or plot another type, such as type = \"categories\"")
   bootstrap <- x$bootstrap
-  if (is.null(bootstrap)) {
-    abort(paste("`x` holds no bootstrap replicates to plot;",
-                "compute it with set_alpha(..., boot = 1000), for instance,",
-                "or plot another type, such as type = \"categories\""))
-  }
+  check_defined_replicates(bootstrap$replicates)
   defined <- bootstrap$replicates[!is.na(bootstrap$replicates)]
-  if (!length(defined)) {
-    abort("every one of the %d bootstrap replicates is undefined; there is nothing to plot",
-          length(bootstrap$replicates))
-  }
   if (is.null(xlim)) {
     xlim <- range(defined, x$alpha, bootstrap$interval, x$thresholds, na.rm = TRUE)
   }
@@ -82,11 +75,10 @@ plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "
   top <- max(bars$density)
   do.call(graphics::plot, c(list(bars, freq = FALSE, main = main, xlab = xlab, xlim = xlim,
                                  ylim = c(0, top * 1.3)), drawing))
-  graphics::mtext(sprintf("%s, %d undefined; %s interval %s to %s",
+  graphics::mtext(sprintf("%s, %d undefined; %s interval %s",
                           counted(length(bootstrap$replicates), "replicate"),
                           bootstrap$undefined, percent(bootstrap$conf_level),
-                          decimals(bootstrap$interval[1], 3),
-                          decimals(bootstrap$interval[2], 3)),
+                          interval_bounds(bootstrap$interval, 3)),
                   side = 3, line = 0.3, cex = 0.8)
   marks <- function(at, ...) graphics::segments(at, 0, at, top * 1.05, ...)
   marks(x$alpha, lwd = 2)
@@ -103,15 +95,8 @@ plot_bootstrap <- function(x, main = "Bootstrap distribution of alpha", xlab = "
 plot_categories <- function(x, main = "Agreement on each category",
                             xlab = "alpha of the category (held or not)", pch = 19, ...) {
   table <- category_agreement(x)
+  check_categories_vary(table)
   shown <- table[!is.na(table$alpha), , drop = FALSE]
-  if (!nrow(shown)) {
-    if (!any(table$sets > 0)) {
-      abort("no pairable set of `x` holds a category (every one is empty); %s",
-            "no category has an alpha to plot")
-    }
-    abort("no category of `x` varies (each is held by every pairable set or by none); %s",
-          "no category has an alpha to plot")
-  }
   shown <- shown[order(shown$alpha, decreasing = TRUE), , drop = FALSE]
   rows <- seq_len(nrow(shown))
   margins <- interval_chart(label_text(shown$category), rows, shown$alpha, shown$conf.low,
@@ -135,10 +120,7 @@ plot_categories <- function(x, main = "Agreement on each category",
 plot_coders <- function(x, min_units = 1, main = "Agreement of every two coders", xlab = "",
                         ...) {
   table <- coder_agreement(x, pairs = TRUE, min_units = min_units)
-  if (all(is.na(table$alpha))) {
-    abort("no two coders of `x` have an alpha (they share no unit whose sets vary%s)",
-          if (min_units > 1) sprintf(", or fewer than %d units", min_units) else "")
-  }
+  check_coder_pairs_vary(table, min_units)
   n <- length(x$study$coders)
   agreement <- matrix(NA_real_, n, n)
   first <- match(table$coder1, x$study$coders)

@@ -48,7 +48,6 @@ de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, c_size_weight
   k_sizes <- as.integer(k_sizes)
   # The engine reads only as many sizes and weights as there are c_sizes.
   pairs <- seq_along(c_sizes)
-  one_row <- function(x) matrix(as.double(x), nrow = 1L)
   de_polynomial_batch(n_values, c_sizes, k_sizes[pairs], one_row(frequencies),
                       one_row(c_size_weights[pairs]), one_row(k_size_weights[pairs]), metric,
                       ordinal_total, ordinal_first, ordinal_last, interval_min, interval_max,
@@ -178,12 +177,9 @@ sweep_kind <- function(metric) {
 # (see batch_pair_sums()). `frequencies` are the weight frequencies of the
 # values in use (0 where a replicate does not use one); `differences`
 # describes the metric's differences between them (see difference_columns()).
-# A replicate with an infinite frequency has infinite or NaN weights for every
-# pair holding that value, so the engine's sums are infinite or NaN and WD / W
-# is NaN: it takes no part in the sweeps.
+# The frequencies are finite: expected_disagreement() refuses others, and
+# those of data are counts.
 size_pair_sums <- function(frequencies, differences, grid, tick) {
-  not_finite <- rowSums(is.infinite(frequencies)) > 0
-  frequencies[not_finite, ] <- 0
   replicates <- nrow(frequencies)
   # Each value's factor 1 + one_set x + one_set y + both_sets x y weighs the
   # value by f in one of the two sets of a pair (C only or K only) and by
@@ -240,11 +236,6 @@ size_pair_sums <- function(frequencies, differences, grid, tick) {
   one_empty <- xor(grid$c_size == 0, grid$k_size == 0)
   weighted_distance[, one_empty] <- weight[, one_empty]
   weighted_distance[, 1] <- 0
-
-  weight[not_finite, ] <- NaN
-  weight[not_finite, 1] <- 1
-  weighted_distance[not_finite, ] <- NaN
-  weighted_distance[not_finite, 1] <- 0
   list(weight = weight, weighted_distance = weighted_distance)
 }
 

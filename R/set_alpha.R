@@ -372,7 +372,6 @@ measured_fit <- function(data, settings) {
 fit_point_expected <- function(partial, settings) {
   if (!is.null(partial$fit)) return(NULL)
   counts <- partial$measured$counts
-  one_row <- function(x) matrix(x, nrow = 1L)
   counts_expected(one_row(counts$frequencies), one_row(counts$size_counts), settings$metric,
                   partial$measured$values, settings$method, settings$threads,
                   settings$progress)
@@ -409,8 +408,9 @@ new_set_alpha <- function(observed, expected, metric, distance, method, threads,
     } else {
       "every pairable set is the same set"
     }
-    warning("alpha is undefined (NA): the expected disagreement is 0 because the pairable ",
-            "sets do not vary (", same, ")", call. = FALSE)
+    warn("tessary_undefined_alpha",
+         paste0("alpha is undefined (NA): the expected disagreement is 0 because the pairable ",
+                "sets do not vary (", same, ")"))
     NA_real_
   } else {
     1 - observed / expected

@@ -31,7 +31,7 @@
 #'   or a one-row data frame with one element per `by` column, such as
 #'   `list(half = 1, wave = "late")`.
 #' @param digits Decimal places of alpha and its interval: a whole number from
-#'   0 to 15.
+#'   1 to 15.
 #' @param what For `tidy()`: "alpha" (one row per group), "categories" or
 #'   "coders" (the stacked diagnostic); unique abbreviations are accepted.
 #' @param main,xlab The title and the label of the x axis of the plot.

@@ -5,11 +5,11 @@
 #' [set_alpha()] averages over pairs of codings, so it shows which codings
 #' drive the disagreement.
 #'
-#' Every element of `S` is compared with each category that `T` has and `S`
-#' lacks, and every element of `T` with each category that `S` has and `T`
+#' Every element of `x` is compared with each category that `y` has and `x`
+#' lacks, and every element of `y` with each category that `x` has and `y`
 #' lacks; the two per-element averages of the squared differences are added
 #' and divided by the total number of elements. For the nominal metric this is
-#' `1 - 2 * |S and T| / (|S| + |T|)`, and for two single categories it is the
+#' `1 - 2 * |x and y| / (|x| + |y|)`, and for two single categories it is the
 #' metric's difference between them:
 #' \describe{
 #'   \item{nominal}{0 for equal categories, 1 otherwise;}
@@ -36,13 +36,15 @@
 #' Two empty sets are equal (0), and an empty set is at 1 from any other.
 #' These distances need the nominal metric.
 #'
-#' @param S,T The two sets: vectors of categories (numbers, strings or
+#' @param x,y The two sets: vectors of categories (numbers, strings or
 #'   factors). Repeats are collapsed; an empty vector is the empty set.
+#'   (They were named `S` and `T` in tessary 0.2.0; calls that give them by
+#'   position are unchanged.)
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio".
 #' @param levels All categories, in order (numbers for interval and ratio).
 #'   Defaults to the names of `frequencies` when it has names, else to the
-#'   levels of an ordered factor `S` or `T` for the ordinal metric, else to
-#'   the sorted categories of `S` and `T`.
+#'   levels of an ordered factor `x` or `y` for the ordinal metric, else to
+#'   the sorted categories of `x` and `y`.
 #' @param frequencies How often each category of `levels` is used, in the
 #'   order of `levels` (for instance the `frequencies` of a [set_alpha()]
 #'   result). Required for the ordinal metric; for the interval metric it
@@ -62,35 +64,39 @@
 #' set_distance(c("economy", "health"), "health", distance = "masi")
 #' set_distance("low", "high", "ordinal",
 #'              frequencies = c(low = 2, mid = 4, high = 6))
-set_distance <- function(S, T, metric = "nominal", levels = NULL, frequencies = NULL,
+set_distance <- function(x, y, metric = "nominal", levels = NULL, frequencies = NULL,
                          distance = c("set", "masi", "jaccard", "exact")) {
   metric <- match_metric(metric)
   distance <- match_distance(distance)
   check_distance_settings(distance, metric, "auto")
-  if (is.null(levels)) levels <- default_levels(S, T, frequencies, metric)
-  S <- set_categories(S)
-  T <- set_categories(T)
-  scale <- category_scale(c(S, T), metric, levels)
-  frequencies <- level_frequencies(frequencies, scale$levels, metric)
-  check_difference_range(metric, frequencies, scale, c(S, T))
+  check_set(x, "x")
+  check_set(y, "y")
+  if (is.null(levels)) levels <- default_levels(x, y, frequencies, metric)
+  x <- set_categories(x)
+  y <- set_categories(y)
+  scale <- category_scale(c(x, y), metric, levels)
+  check_level_frequencies(frequencies, scale$levels, metric)
+  frequencies <- level_frequencies(frequencies, scale$levels)
+  check_difference_range(metric, frequencies, scale, c(x, y))
   # The two sets as a study of one unit coded by two coders.
-  in_s <- sort(unique(scale$index[seq_along(S)]))
-  in_t <- sort(unique(scale$index[length(S) + seq_along(T)]))
+  in_x <- sort(unique(scale$index[seq_along(x)]))
+  in_y <- sort(unique(scale$index[length(x) + seq_along(y)]))
   if (distance != "set") {
-    return(whole_set_distance(distance, sum(in_s %in% in_t), length(in_s), length(in_t)))
+    return(whole_set_distance(distance, sum(in_x %in% in_y), length(in_x), length(in_y)))
   }
   sets <- pairable_unit_sets(list(units = 1L, set_unit = c(1L, 1L), set_coder = 1:2,
-                             set_size = c(length(in_s), length(in_t)), value = c(in_s, in_t)))
+                                  set_size = c(length(in_x), length(in_y)),
+                                  value = c(in_x, in_y)))
   pair_distances(distance_parts(sets, set_pairs(sets, every_pair = TRUE), metric, scale$values,
                                 frequencies))
 }
 
 # The levels when none are given: the names of `frequencies`; for the
-# ordinal metric the levels of an ordered factor `S` or `T`, which give the
+# ordinal metric the levels of an ordered factor `x` or `y`, which give the
 # order; else NULL, the sorted categories.
-default_levels <- function(S, T, frequencies, metric) {
+default_levels <- function(x, y, frequencies, metric) {
   if (!is.null(names(frequencies))) return(names(frequencies))
-  ordered <- Filter(is.ordered, list(S, T))
+  ordered <- Filter(is.ordered, list(x, y))
   if (metric != "ordinal" || !length(ordered)) return(NULL)
   unique(unlist(lapply(ordered, levels)))
 }
@@ -98,36 +104,15 @@ default_levels <- function(S, T, frequencies, metric) {
 # A set as a plain vector (factors become their labels, so that two sets
 # combine by label).
 set_categories <- function(set) {
-  if (!is.null(set) && (!is_label_vector(set) || anyNA(set))) {
-    abort(paste("`S` and `T` must be vectors of categories (numbers, strings or a factor)",
-                "without NA, not %s"), show_value(set))
-  }
-  if (is.factor(set)) set <- as.character(set)
-  set
+  if (is.factor(set)) as.character(set) else set
 }
 
-# The frequencies in the order of `levels`: named ones are matched by name.
-level_frequencies <- function(frequencies, levels, metric) {
-  if (is.null(frequencies)) {
-    if (metric == "ordinal") {
-      abort(paste("the ordinal distance depends on how often each category is used;",
-                  "give `frequencies`"))
-    }
-    return(rep(1, length(levels)))
-  }
-  if (!is.numeric(frequencies) || !all(is.finite(frequencies)) || any(frequencies < 0)) {
-    abort("`frequencies` must be finite numbers >= 0, not %s", show_value(frequencies))
-  }
+# The frequencies (checked by check_level_frequencies()) in the order of
+# `levels`: named ones are matched by name; none count every level once.
+level_frequencies <- function(frequencies, levels) {
+  if (is.null(frequencies)) return(rep(1, length(levels)))
   if (!is.null(names(frequencies))) {
-    position <- match(as.character(levels), names(frequencies))
-    if (anyNA(position)) {
-      abort("`frequencies` has no entry named %s", quote_all(levels[is.na(position)]))
-    }
-    frequencies <- frequencies[position]
-  }
-  if (length(frequencies) != length(levels)) {
-    abort("`frequencies` has %d entries for %d levels; give one per level",
-          length(frequencies), length(levels))
+    frequencies <- frequencies[match(as.character(levels), names(frequencies))]
   }
   unname(as.numeric(frequencies))
 }

@@ -15,9 +15,7 @@
 # 2^28.
 max_cells <- function() {
   limit <- getOption("tessary.max_cells", default_max_cells)
-  if (!is.numeric(limit) || length(limit) != 1L || is.na(limit) || limit <= 0) {
-    abort("option `tessary.max_cells` must be one positive number, not %s", show_value(limit))
-  }
+  check_positive_option(limit, "option `tessary.max_cells`")
   limit
 }
 
@@ -31,13 +29,11 @@ default_max_cells <- 2^28
 check_cells <- function(cells, what, instead) {
   limit <- max_cells()
   if (cells <= limit) return(invisible())
-  message <- sprintf(paste("%s would hold %s numbers (about %s), more than the limit of %s",
-                           "(option `tessary.max_cells`). %s. Or, if the machine has the",
-                           "memory, raise the limit: options(tessary.max_cells = %.0f)."),
-                     what, format_count(cells), format_bytes(8 * cells), format_count(limit),
-                     instead, cells)
-  stop(structure(class = c("tessary_too_large", "error", "condition"),
-                 list(message = message, call = NULL, cells = cells, limit = limit)))
+  abort(paste("%s would hold %s numbers (about %s), more than the limit of %s",
+              "(option `tessary.max_cells`). %s. Or, if the machine has the",
+              "memory, raise the limit: options(tessary.max_cells = %.0f)."),
+        what, format_count(cells), format_bytes(8 * cells), format_count(limit), instead, cells,
+        class = "tessary_too_large", fields = list(cells = cells, limit = limit))
 }
 
 # A count with a thousands separator, such as 1,250,000,000.

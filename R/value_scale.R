@@ -14,24 +14,3 @@ value_scale <- function(numbers) {
   largest <- max(abs(numbers[is.finite(numbers)]), 0)
   2^-max(0, ceiling(log2(largest)) - 1022)
 }
-
-# The ratio metric compares two numbers by their ratio, which a scale keeps
-# only while the numbers stay in the normal range of doubles: below it they
-# lose their precision or become 0, and 0 beside 0 has no ratio. A number
-# that the scale pushes there is harmless beside numbers 2^53 times larger or
-# more (their ratio difference is 1 either way), but beside a smaller number,
-# or a close one, it is an error rather than a wrong difference.
-check_ratio_span <- function(metric, numbers, scale) {
-  if (metric != "ratio" || scale == 1) return(invisible())
-  sorted <- sort(unique(numbers[numbers >= 0]))
-  lost <- which(sorted > 0 & sorted * scale < .Machine$double.xmin)
-  near <- lost[lost > 1L | c(sorted[-1L], Inf)[lost] < sorted[lost] * 2^53]
-  if (length(near)) {
-    at <- near[1]
-    partner <- sorted[if (at > 1L) at - 1L else at + 1L]
-    abort(paste("the ratio metric cannot compare %s with %s beside %s in double precision:",
-                "the large number forces a scale at which the small ones lose their ratio;",
-                "leave out or round the smallest numbers"),
-          label_text(sorted[at]), label_text(partner), label_text(max(sorted)))
-  }
-}

@@ -58,7 +58,9 @@ distinct_set_table <- function(size, element, n_values) {
 }
 
 # Stops, before any comparison is made, when the distinct sets of a study
-# share categories in too many pairs to compare (see most_set_comparisons).
+# share categories in too many pairs to compare (see most_set_comparisons),
+# with an error of class "tessary_too_large" that carries `comparisons` and
+# `limit`.
 refuse_too_many_comparisons <- function(distinct, distance) {
   comparisons <- sum(distinct$comparisons)
   if (distance != "exact" && comparisons > most_set_comparisons) {
@@ -69,7 +71,9 @@ refuse_too_many_comparisons <- function(distinct, distance) {
                 "coefficient (`distance = \"set\"`)"),
           whole_set_distance_labels[[distance]], whole_number(length(distinct$size)),
           format(comparisons, big.mark = ",", scientific = FALSE),
-          format(most_set_comparisons, big.mark = ",", scientific = FALSE))
+          format(most_set_comparisons, big.mark = ",", scientific = FALSE),
+          class = "tessary_too_large",
+          fields = list(comparisons = comparisons, limit = most_set_comparisons))
   }
 }
 

@@ -31,12 +31,12 @@ expected_disagreement(
 \item{c_sizes, k_sizes}{The sizes |C| and |K| of each size pair: whole
 numbers >= 0. A size above \code{n_values} leaves the size pair without pairs.}
 
-\item{frequencies}{Value frequencies, numbers >= 0: value v has the weight
+\item{frequencies}{Value frequencies, finite numbers >= 0: value v has the weight
 frequency \code{frequencies[frequency_offset + v]}; the ordinal difference
 reads \code{frequencies[v]}. At least \code{frequency_offset + n_values} entries.}
 
 \item{c_size_weights, k_size_weights}{The two weights of each size pair,
-numbers >= 0. \code{c_sizes}, \code{k_sizes} and the two weights have one entry per
+finite numbers >= 0. \code{c_sizes}, \code{k_sizes} and the two weights have one entry per
 size pair each.}
 
 \item{metric}{One of "nominal", "ordinal", "interval" or "ratio".}

@@ -33,7 +33,7 @@ or a one-row data frame with one element per \code{by} column, such as
 \code{list(half = 1, wave = "late")}.}
 
 \item{digits}{Decimal places of alpha and its interval: a whole number from
-0 to 15.}
+1 to 15.}
 
 \item{row.names, optional}{Unused.}
 

@@ -5,8 +5,8 @@
 \title{Distance between two sets of categories}
 \usage{
 set_distance(
-  S,
-  T,
+  x,
+  y,
   metric = "nominal",
   levels = NULL,
   frequencies = NULL,
@@ -14,15 +14,17 @@ set_distance(
 )
 }
 \arguments{
-\item{S, T}{The two sets: vectors of categories (numbers, strings or
-factors). Repeats are collapsed; an empty vector is the empty set.}
+\item{x, y}{The two sets: vectors of categories (numbers, strings or
+factors). Repeats are collapsed; an empty vector is the empty set.
+(They were named \code{S} and \code{T} in tessary 0.2.0; calls that give them by
+position are unchanged.)}
 
 \item{metric}{One of "nominal", "ordinal", "interval" or "ratio".}
 
 \item{levels}{All categories, in order (numbers for interval and ratio).
 Defaults to the names of \code{frequencies} when it has names, else to the
-levels of an ordered factor \code{S} or \code{T} for the ordinal metric, else to
-the sorted categories of \code{S} and \code{T}.}
+levels of an ordered factor \code{x} or \code{y} for the ordinal metric, else to
+the sorted categories of \code{x} and \code{y}.}
 
 \item{frequencies}{How often each category of \code{levels} is used, in the
 order of \code{levels} (for instance the \code{frequencies} of a \code{\link[=set_alpha]{set_alpha()}}
@@ -44,11 +46,11 @@ Measures how far apart two codings of one unit are: 0 for identical sets,
 drive the disagreement.
 }
 \details{
-Every element of \code{S} is compared with each category that \code{T} has and \code{S}
-lacks, and every element of \code{T} with each category that \code{S} has and \code{T}
+Every element of \code{x} is compared with each category that \code{y} has and \code{x}
+lacks, and every element of \code{y} with each category that \code{x} has and \code{y}
 lacks; the two per-element averages of the squared differences are added
 and divided by the total number of elements. For the nominal metric this is
-\verb{1 - 2 * |S and T| / (|S| + |T|)}, and for two single categories it is the
+\verb{1 - 2 * |x and y| / (|x| + |y|)}, and for two single categories it is the
 metric's difference between them:
 \describe{
 \item{nominal}{0 for equal categories, 1 otherwise;}

@@ -160,6 +160,7 @@ test_that("replicates without variation are counted as undefined and left out", 
   expect_identical(fit$bootstrap$undefined, 10L)
   expect_identical(fit$bootstrap$interval, c(NA_real_, NA_real_))
   expect_output(print(fit), "95% interval: NA to NA\n.*below 0.667: NA")
+  local_null_device()
   expect_snapshot(error = TRUE, plot(fit))
 })
 
@@ -183,6 +184,7 @@ test_that("print, summary and plot report the bootstrap", {
   unlink(file)
 
   unbooted <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none")
+  local_null_device()
   expect_snapshot(error = TRUE, plot(unbooted, type = "bootstrap"))
   expect_output(suppressWarnings(set_alpha(textbook_ratings, boot = 5, seed = 1, progress = TRUE)),
                 "=+\\| 100%")
@@ -247,4 +249,57 @@ test_that("progress chunks add at most a twentieth of the time, in 100 chunks at
     expect_identical(as.numeric(ceiling(cases$boot[i] / chunk)), cases$chunks[i],
                      label = sprintf("the chunks of case %d", i))
   }
+})
+
+test_that("the shares, print, tidy and the plot follow `thresholds`", {
+  default <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+                         boot = 200, seed = 3)
+  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+                     boot = 200, seed = 3, thresholds = c(0.9, 0.5, 0.9))
+  replicates <- fit$bootstrap$replicates
+  # The thresholds change the report only, not the resampling.
+  expect_identical(replicates, default$bootstrap$replicates)
+  expect_identical(fit$thresholds, c(0.5, 0.9))
+  expect_identical(fit$bootstrap$below, c(`0.5` = mean(replicates < 0.5),
+                                          `0.9` = mean(replicates < 0.9)))
+  expect_identical(fit$bootstrap$std_error, stats::sd(replicates))
+  expect_output(print(fit), "standard error: 0[.][0-9]+\n  replicates below 0.5: .*below 0.9:")
+  expect_output(print(summary(fit)), "replicates below 0.5: .*below 0.9:")
+  tidied <- tidy(fit)
+  expect_identical(tidied$std.error, stats::sd(replicates))
+  expect_identical(unlist(tidied[c("below.0.5", "below.0.9")], use.names = FALSE),
+                   unname(fit$bootstrap$below))
+  expect_identical(names(tidy(quiet_alpha(textbook_ratings, thresholds = 0.7))),
+                   c("metric", "distance", "estimate", "std.error", "conf.low", "conf.high",
+                     "conf.level", "below.0.7"))
+  file <- tempfile(fileext = ".pdf")
+  grDevices::pdf(file)
+  expect_identical(plot(fit), fit)
+  expect_identical(plot(fit, type = "categories"), fit)
+  grDevices::dev.off()
+  unlink(file)
+})
+
+test_that("`thresholds` must be finite numbers", {
+  expect_snapshot(error = TRUE, {
+    quiet_alpha(textbook_ratings, thresholds = NULL)
+    quiet_alpha(textbook_ratings, thresholds = numeric(0))
+    quiet_alpha(textbook_ratings, thresholds = NA)
+    quiet_alpha(textbook_ratings, thresholds = c(0.8, Inf))
+    quiet_alpha(textbook_ratings, thresholds = "0.8")
+  })
+})
+
+test_that("computing alpha leaves no random state in a session that had none", {
+  had_state <- exists(".Random.seed", envir = globalenv(), inherits = FALSE)
+  if (had_state) {
+    saved <- get(".Random.seed", envir = globalenv())
+    on.exit(assign(".Random.seed", saved, envir = globalenv()))
+    rm(".Random.seed", envir = globalenv())
+  }
+  fit <- quiet_alpha(news_topics, unit = "article", value = "topic", empty = "none",
+                     method = "enumerate")
+  summary(fit)
+  coder_agreement(fit, pairs = TRUE)
+  expect_false(exists(".Random.seed", envir = globalenv(), inherits = FALSE))
 })

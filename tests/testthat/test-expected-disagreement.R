@@ -63,31 +63,6 @@ test_that("progress lines are printed only on request", {
   expect_output(call_it(TRUE), "C-K pairs to evaluate = 9\n\nTotal combinations: 9")
 })
 
-test_that("auto takes the method of the smaller estimated cost", {
-  auto <- function(n_values, c_sizes, k_sizes, metric = "nominal") {
-    resolve_method("auto", method_seconds(n_values, c_sizes, k_sizes, metric))
-  }
-  # Few pairs: enumeration; a size above n_values has no pair at all.
-  expect_identical(auto(10, 1L, 1L), "enumerate")
-  expect_identical(auto(10, 11L, 11L), "enumerate")
-  # Pairs beyond counting, and continuous ratings (many values, sets of one).
-  expect_identical(auto(30, 6L, 6L), "polynomial")
-  expect_identical(auto(30, c(0L, 6L), c(1L, 6L), "ratio"), "polynomial")
-  expect_identical(auto(4000, 1L, 1L, "interval"), "polynomial")
-  expect_identical(resolve_method("enumerate", c(enumerate = 10, polynomial = 1)), "enumerate")
-})
-
-test_that("the default threads and progress follow the size of the work", {
-  expect_identical(resolve_threads(NULL, 0.001), 1L)
-  expect_identical(resolve_threads(NULL, 10), 0L)
-  expect_identical(resolve_threads(2L, 0.001), 2L)
-  # Tests run without a console: no progress unless forced.
-  expect_false(resolve_progress(NULL, 100))
-  expect_true(resolve_progress(TRUE, 0))
-  expect_error(set_alpha(news_topics, unit = "article", value = "topic", progress = NA),
-               "`progress` must be TRUE or FALSE")
-})
-
 test_that("the polynomial method agrees with enumeration", {
   arguments <- list(n_values = 6L, c_sizes = c(0L, 1L, 2L), k_sizes = c(2L, 3L, 2L),
                     frequencies = c(4, 1, 0, 7, 2, 3), c_size_weights = c(0.2, 0.3, 0.1),
@@ -130,10 +105,18 @@ test_that("bad arguments are rejected before any work, by both methods alike", {
     list(list(k_sizes = c(1, NA)), "`k_sizes` must hold whole numbers >= 0, not NA"),
     list(list(c_sizes = c(1, 2, 1)), paste(lengths_differ, "3, 2, 2, 2 entries")),
     list(list(k_size_weights = 0.5), paste(lengths_differ, "2, 2, 2, 1 entries")),
-    list(list(frequencies = c(2, -1, 2)), "`frequencies` must hold numbers >= 0, not -1"),
-    list(list(frequencies = c(2, NA, 2)), "`frequencies` must hold numbers >= 0, not NA"),
-    list(list(c_size_weights = c(-0.5, 0.5)), "`c_size_weights` must hold numbers >= 0, not -0.5"),
-    list(list(k_size_weights = c(0.5, NaN)), "`k_size_weights` must hold numbers >= 0, not NaN"),
+    list(list(frequencies = c(2, -1, 2)), "`frequencies` must hold finite numbers >= 0, not -1"),
+    list(list(frequencies = c(2, NA, 2)), "`frequencies` must hold finite numbers >= 0, not NA"),
+    # Infinite frequencies or weights have no expected disagreement: refused
+    # before either method runs (enumeration used to send them to the
+    # polynomial method, which returned NaN).
+    list(list(frequencies = c(2, Inf, 2)), "`frequencies` must hold finite numbers >= 0, not Inf"),
+    list(list(c_size_weights = c(Inf, 0.5)),
+         "`c_size_weights` must hold finite numbers >= 0, not Inf"),
+    list(list(c_size_weights = c(-0.5, 0.5)),
+         "`c_size_weights` must hold finite numbers >= 0, not -0.5"),
+    list(list(k_size_weights = c(0.5, NaN)),
+         "`k_size_weights` must hold finite numbers >= 0, not NaN"),
     list(list(frequencies = c(2, 2)),
          "`frequencies` has 2 entries; 3 values with `frequency_offset` 0 need 3"),
     list(list(frequency_offset = 1),
@@ -154,7 +137,7 @@ test_that("bad arguments are rejected before any work, by both methods alike", {
       arguments <- utils::modifyList(c(base, method = method, progress = TRUE), case[[1]])
       output <- capture.output(err <- tryCatch(do.call(expected_disagreement, arguments),
                                                error = identity))
-      expect_s3_class(err, "error")
+      expect_s3_class(err, "tessary_input_error")
       expect_match(conditionMessage(err), case[[2]], fixed = TRUE, label = case[[2]])
       expect_identical(output, character())
     }
@@ -223,4 +206,26 @@ test_that("a size above n_values adds nothing under either method", {
                                                   k_size_weights = c(1, 1, 1), method = method)))
     expect_equal(with_empty_pairs, alone, tolerance = 1e-12, label = method)
   }
+})
+
+test_that("expected_disagreement() is right or a clear error at extreme frequencies", {
+  base <- list(n_values = 4, c_sizes = c(1, 2, 3), k_sizes = c(2, 3, 3),
+               c_size_weights = c(0.2, 0.3, 0.5), k_size_weights = c(0.3, 0.3, 0.4),
+               progress = FALSE)
+  # So large that f - 1 is f: the value no longer changes with the scale.
+  at_scale <- function(scale, method) {
+    do.call(expected_disagreement, c(base, list(frequencies = c(2, 4, 6, 1) * scale,
+                                                metric = "ordinal", method = method)))
+  }
+  reference <- at_scale(1e20, "enumerate")
+  for (scale in c(1e154, 1e300)) {
+    expect_equal(at_scale(scale, "auto"), reference, tolerance = 1e-12, info = scale)
+    expect_error(at_scale(scale, "enumerate"), "use method = \"polynomial\"")
+  }
+  expect_snapshot(error = TRUE, {
+    do.call(expected_disagreement, c(base[-(2:5)], list(c_sizes = 1, k_sizes = 1,
+      frequencies = c(3, 3, 3, 3), c_size_weights = 1, k_size_weights = 1, metric = "ratio",
+      values = c(0, 5e-324, 1, 1e308))))
+    expected_disagreement(3, 1, 1, c(2, 2, 2), 1, 1, method = "fast")
+  })
 })

@@ -249,3 +249,19 @@ test_that("the whole-study observed disagreement equals the pair-by-pair definit
                  info = metric)
   }
 })
+
+test_that("a study whose sets are all empty is reported in words by every function", {
+  study <- data.frame(unit = c(1, 1, 2, 2), coder = c("a", "b", "a", "b"), value = "none")
+  expect_warning(fit <- quiet_alpha(study, empty = "none"), "every pairable set is empty")
+  expect_output(print(summary(fit)), "weakest categories: none, as no pairable set holds a category")
+  expect_identical(nrow(category_agreement(fit)), 0L)
+  expect_identical(coincidences(fit), matrix(4, 1, 1, dimnames = list("<empty>", "<empty>")))
+  expect_true(all(is.na(coder_agreement(fit)$alpha_without)))
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  expect_snapshot(error = TRUE, plot(fit))
+  # Declared levels that no set holds have no rows of zeros in the coincidences.
+  fit <- suppressWarnings(quiet_alpha(study, empty = "none", levels = paste0("c", 1:10000)))
+  expect_identical(dim(coincidences(fit)), c(1L, 1L))
+  expect_true(all(is.na(category_agreement(fit)$share)))
+})

@@ -86,3 +86,23 @@ test_that("large nominal sets need memory for their elements only", {
   # 1e5 x 1e5 element pairs would need tens of gigabytes.
   expect_equal(set_distance(1:1e5, 2:1e5), 1 / 199999, tolerance = 1e-12)
 })
+
+test_that("set_distance() reads ordered factors and rejects what it cannot measure", {
+  ranks <- factor(c("low", "mid", "high"), levels = c("low", "mid", "high"), ordered = TRUE)
+  frequencies <- c(2, 4, 6)
+  expect_identical(set_distance(ranks[1], ranks[3], "ordinal", frequencies = frequencies),
+                   set_distance("low", "high", "ordinal", levels = levels(ranks),
+                                frequencies = frequencies))
+  expect_snapshot(error = TRUE, {
+    set_distance(1, 2, "ordinal", frequencies = c(0, 0))
+    set_distance(1, 2, "interval", levels = 1:3, frequencies = c(1, 0, 0))
+    set_distance(1, 2, frequencies = c(1, Inf))
+    set_distance(1 + 2i, 2)
+    set_distance(matrix(1:4, 2), 2)
+    set_distance("a", c("b", NA))
+  })
+  # The ratio metric: a tiny number beside a huge one differs by 1, but beside
+  # 0 it has no ratio left at the huge one's scale.
+  expect_identical(set_distance(5e-324, 1e308, "ratio"), 1)
+  expect_snapshot(error = TRUE, set_distance(c(0, 5e-324), 1e308, "ratio"))
+})

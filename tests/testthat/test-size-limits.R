@@ -98,7 +98,7 @@ test_that("requests too large stop before they allocate, saying what and what to
     list(limit = 20000, code = quote(coincidences(categories))))
   for (request in requests) {
     error <- with_max_cells(request$limit, tryCatch(eval(request$code), error = identity))
-    expect_s3_class(error, c("tessary_too_large", "error"))
+    expect_s3_class(error, c("tessary_too_large", "tessary_error", "error"))
     expect_gt(error$cells, request$limit)
     # Within the default limit the same request runs.
     expect_no_error(eval(request$code))
