@@ -170,13 +170,13 @@ resample_units <- function(units, boot, progress, compute, width = 0, chunk_max 
 }
 
 # How often each of `resamples` draws of `units` units with replacement holds
-# each unit: a units x resamples matrix (of doubles, as the products with the
-# unit terms take them).
+# each unit: a units x resamples matrix of counts.
 draw_multiplicities <- function(units, resamples) {
   draw <- sample.int(units, units * resamples, replace = TRUE)
   counts <- tabulate(draw + units * rep(seq_len(resamples) - 1L, each = units),
                      units * resamples)
-  matrix(as.double(counts), units, resamples)
+  dim(counts) <- c(units, resamples)
+  counts
 }
 
 # `compute()` of the chunks of the bootstrap of `fit` again (see
