@@ -17,14 +17,20 @@
 pairable_unit_sets <- function(study) {
   sets_per_unit <- tabulate(study$set_unit, length(study$units))
   pairable_unit <- sets_per_unit >= 2L
-  keep <- pairable_unit[study$set_unit]
-  size <- study$set_size[keep]
-  sets <- list(unit = cumsum(pairable_unit)[study$set_unit[keep]],
-               coder = study$set_coder[keep], size = size,
-               start = cumsum(size) - size + 1L,
-               element = study$value[rep.int(keep, study$set_size)],
-               units = which(pairable_unit),
-               sets_per_unit = sets_per_unit[pairable_unit])
+  sets <- list(unit = study$set_unit, coder = study$set_coder, size = study$set_size,
+               element = study$value)
+  # Where some units are coded once, their sets are left out and the units
+  # renumbered; where every unit is pairable, the study's vectors serve as
+  # they are.
+  if (!all(pairable_unit)) {
+    keep <- pairable_unit[study$set_unit]
+    sets <- list(unit = cumsum(pairable_unit)[study$set_unit[keep]],
+                 coder = study$set_coder[keep], size = study$set_size[keep],
+                 element = study$value[rep.int(keep, study$set_size)])
+  }
+  sets$start <- cumsum(sets$size) - sets$size + 1L
+  sets$units <- which(pairable_unit)
+  sets$sets_per_unit <- sets_per_unit[pairable_unit]
   sets$kind <- set_kinds(sets)
   sets
 }
