@@ -19,13 +19,13 @@ few_replicates <- 100L
 # `method` ("auto" by the estimated cost of all replicates), `threads` and
 # `progress` (NULL: shown for long work in interactive sessions) are those of
 # set_alpha().
-bootstrap_alpha <- function(measured, metric, boot, conf_level, thresholds, seed, progress,
+bootstrap_alpha <- function(measured, boot, conf_level, thresholds, seed, progress,
                             method, threads = NULL) {
-  plan <- planned_method(measured$counts, metric, measured$values, method, boot)
+  plan <- planned_method(measured$counts, measured$metric, measured$values, method, boot)
   method <- plan$method
   progress <- resolve_progress(progress, plan$seconds[[method]])
   chunk_max <- if (progress) {
-    progress_chunk(boot, planned_method(measured$counts, metric, measured$values, method,
+    progress_chunk(boot, planned_method(measured$counts, measured$metric, measured$values, method,
                                         1L)$seconds[[method]], plan$seconds[[method]])
   } else {
     boot
@@ -133,7 +133,7 @@ progress_chunk <- function(boot, seconds_one, seconds_all) {
 bootstrap_seconds <- function(fit, boot) {
   active <- active_values(fit$frequencies)
   counts <- list(frequencies = unname(fit$frequencies[active]), size_counts = unname(fit$sizes))
-  plan <- planned_method(counts, fit$metric, fit$study$values[active], "auto", boot)
+  plan <- planned_method(counts, metric_of(fit$metric), fit$study$values[active], "auto", boot)
   plan$seconds[[plan$method]] + resample_seconds(fit$pairable_sets, boot)
 }
 
@@ -141,7 +141,7 @@ bootstrap_seconds <- function(fit, boot) {
 # multiplicities: the weights of every pair where the ordinal spreads are
 # computed for each resample (see reweighted_spreads()), else none to speak of.
 replicate_width <- function(measured) {
-  per_resample <- measured$metric == "ordinal" && is.null(measured$cell_terms)
+  per_resample <- measured$metric$reweighted == "recomputed" && is.null(measured$cell_terms)
   if (per_resample) length(measured$pairs$first) else 0L
 }
 

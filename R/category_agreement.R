@@ -57,7 +57,7 @@ category_agreement <- function(fit) {
   if (inherits(fit, "set_alpha_by")) return(stack_groups(fit, category_agreement))
   check_fit(fit)
   check_set_valued_fit(fit, "category_agreement")
-  measured <- measured_study(fit$study, fit$metric, unmatched = TRUE)
+  measured <- measured_study(fit$study, metric_of(fit$metric), unmatched = TRUE)
   terms <- binary_terms(measured)
   # Categories that no pairable set holds take no part in the computation.
   on_levels <- function(x, unused = NA_real_) {

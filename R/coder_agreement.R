@@ -203,7 +203,7 @@ coder_pair_studies <- function(measured, coders) {
 # tell the coders apart.
 fit_measured <- function(fit) {
   if (is_whole_set_fit(fit)) return(whole_set_study(fit$study, fit$distance, every_pair = TRUE))
-  measured_study(fit$study, fit$metric, reweighted = TRUE, every_pair = TRUE)
+  measured_study(fit$study, metric_of(fit$metric), reweighted = TRUE, every_pair = TRUE)
 }
 
 # The expected disagreements of count vectors (see sums_alphas()) over the

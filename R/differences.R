@@ -39,44 +39,23 @@ active_values <- function(frequencies) {
   which(frequencies > 0 | seq_len(n) == 1L | seq_len(n) == n)
 }
 
-# The metric's difference delta(x[i], y[i]) for every i, under each row of
-# `frequencies` (one row per study or resample, one column per value): a
-# matrix with one row per row of `frequencies` and one column per i. The
-# metric parameters (see metric_parameters()) have one entry per row and
-# `values` are the numbers of the values. This is the one computation of the
-# differences in R, used by the observed disagreement, the bootstrap and the
-# polynomial method; it performs the native engine's operations in the
-# engine's order, so both give the same numbers to the last bit.
-metric_differences <- function(metric, x, y, frequencies, values, parameters) {
-  rows <- nrow(frequencies)
-  per_row <- function(p) matrix(p, rows, length(x))
-  q <- switch(metric,
-    ordinal = {
-      lo <- pmin(x, y)
-      hi <- pmax(x, y)
-      (ordinal_range_sums(frequencies, lo, hi) -
-         (frequencies[, lo, drop = FALSE] + frequencies[, hi, drop = FALSE]) * 0.5) /
-        per_row(difference_scale(metric, parameters))
-    },
-    interval = matrix(values[x] - values[y], rows, length(x), byrow = TRUE) /
-      per_row(difference_scale(metric, parameters)),
-    ratio = matrix((values[x] - values[y]) / (values[x] + values[y]), rows, length(x),
-                   byrow = TRUE))
-  q * q
-}
-
-# The scale of the differences, from the metric parameters of each study
-# (see metric_parameters()): the interval range of the values in use; the
-# ordinal total frequency less half the frequencies of the first and last
-# value; 1 for the ratio metric, whose differences have no scale. A
-# difference is the squared difference of two numbers (values, or ordinal
-# positions) over this scale.
-difference_scale <- function(metric, parameters) {
-  switch(metric,
-         interval = parameters$interval_max - parameters$interval_min,
-         ordinal = parameters$ordinal_total -
-           (parameters$ordinal_first + parameters$ordinal_last) * 0.5,
-         1)
+# The ordinal difference of values x[i] and y[i] for every i, under each row
+# of `frequencies` (one row per study or resample, one column per value): a
+# matrix with one row per row of `frequencies` and one column per i, over the
+# squared `scale` of the metric parameters (one entry per row). It performs
+# the native engine's operations in the engine's order, so both give the same
+# numbers to the last bit. The differences of every metric are those of its
+# object (R/metrics.R), used by the observed disagreement, the bootstrap and
+# the polynomial method.
+ordinal_differences <- function(scale) {
+  function(x, y, frequencies, values, parameters) {
+    lo <- pmin(x, y)
+    hi <- pmax(x, y)
+    q <- (ordinal_range_sums(frequencies, lo, hi) -
+            (frequencies[, lo, drop = FALSE] + frequencies[, hi, drop = FALSE]) * 0.5) /
+      matrix(scale(parameters), nrow(frequencies), length(x))
+    q * q
+  }
 }
 
 # f[lo] + f[lo + 1] + ... + f[hi] for each range (lo[i], hi[i]) and each row
@@ -100,7 +79,7 @@ ordinal_range_sums <- function(f, lo, hi) {
 # The position of each value among the ordered codings of each study (rows
 # of `frequencies`): the frequencies of the values before it and half its
 # own. The ordinal difference of two values is the squared difference of
-# their positions over the squared scale (difference_scale()).
+# their positions over the squared scale (see ordinal_metric()).
 ordinal_positions <- function(frequencies) {
   row_cumsums(frequencies) - frequencies * 0.5
 }
@@ -118,6 +97,6 @@ row_cumsums <- function(m) {
 # give.
 cell_differences <- function(metric, cells, frequencies, values) {
   n <- ncol(frequencies)
-  metric_differences(metric, (cells - 1L) %% n + 1L, (cells - 1L) %/% n + 1L, frequencies,
+  metric$differences((cells - 1L) %% n + 1L, (cells - 1L) %/% n + 1L, frequencies,
                      values, metric_parameters(n, frequencies, values))
 }

@@ -138,7 +138,7 @@ study_methods <- function(frequencies, size_counts, n_values, metric, method) {
 scaled_values <- function(arguments) {
   bounds <- c("interval_min", "interval_max")
   scale <- value_scale(c(arguments$values, unlist(arguments[bounds])))
-  check_ratio_span(arguments$metric, arguments$values, scale)
+  check_ratio_span(arguments$metric$name, arguments$values, scale)
   if (scale == 1) return(arguments)
   arguments[c("values", bounds)] <- lapply(arguments[c("values", bounds)], `*`, scale)
   arguments
@@ -177,7 +177,7 @@ enumerate_pairs <- function(arguments, study, threads, progress) {
       frequencies = c(arguments$ordinal_frequencies[study, ], arguments$frequencies[study, ]),
       frequency_offset = arguments$n_values,
       c_size_weights = arguments$c_size_weights[study, listed],
-      k_size_weights = arguments$k_size_weights[study, listed], type = arguments$metric,
+      k_size_weights = arguments$k_size_weights[study, listed], type = arguments$metric$engine,
       ordinal_total = arguments$ordinal_total[study],
       ordinal_first = arguments$ordinal_first[study],
       ordinal_last = arguments$ordinal_last[study],

@@ -105,7 +105,7 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
                       k_sizes = as.integer(k_sizes), frequencies = one_row(weight_frequencies),
                       ordinal_frequencies = one_row(ordinal_frequencies),
                       c_size_weights = one_row(c_size_weights),
-                      k_size_weights = one_row(k_size_weights), metric = metric,
+                      k_size_weights = one_row(k_size_weights), metric = metric_of(metric),
                       values = as.double(values)),
                  parameters)
   computed_expected(arguments, method, threads, progress)$expected

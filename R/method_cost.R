@@ -4,13 +4,10 @@
 # single core of an ordinary machine, measured by bench/method-cost.R; only
 # their ratios and the order of magnitude matter.
 
-# Seconds per C-K pair and per element of its two sets for the native
-# engine on one thread, for the nominal metric and for the metrics with
-# differences (which also tabulate the n x n differences), and the call's
-# fixed cost.
-enumeration_rate <- list(nominal = c(pair = 1.5e-8, element = 1.5e-9),
-                         differences = c(pair = 3e-8, element = 2e-9, table = 2e-8),
-                         call = 2e-4)
+# The fixed cost of a call of the native engine, in seconds; its rates per
+# C-K pair, per element and per entry of the table of differences are the
+# metric's (`enumeration_rate`, R/metrics.R).
+enumeration_call_seconds <- 2e-4
 # Seconds per R call of a sweep or tree, per coefficient update, per pair of
 # values of a ratio sweep, and the fixed cost of a call; and the updates of a
 # tree per value and pair of cells, over all its levels and products.
@@ -22,12 +19,8 @@ polynomial_rate <- list(call = 1.5e-6, update = 1.5e-9, value_pair = 1.2e-6, fix
 enumeration_seconds <- function(n_values, c_sizes, k_sizes, metric) {
   pairs <- choose(n_values, c_sizes) * choose(n_values, k_sizes)
   elements <- sum(pairs * (c_sizes + k_sizes))
-  if (metric == "nominal") {
-    rate <- enumeration_rate$nominal
-    return(enumeration_rate$call + sum(pairs) * rate[["pair"]] + elements * rate[["element"]])
-  }
-  rate <- enumeration_rate$differences
-  enumeration_rate$call + sum(pairs) * rate[["pair"]] + elements * rate[["element"]] +
+  rate <- metric$enumeration_rate
+  enumeration_call_seconds + sum(pairs) * rate[["pair"]] + elements * rate[["element"]] +
     n_values^2 * rate[["table"]]
 }
 
@@ -40,7 +33,7 @@ polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1)
   size_max <- max(0L, sizes[sizes <= values])
   if (size_max == 0L || values == 0) return(polynomial_rate$fixed)
   grid <- coefficient_grid(size_max)
-  kind <- sweep_kind(metric)
+  kind <- metric$sweep
   per_chunk <- min(replicates, sweep_layout(values, grid, kind)$replicates)
   chunks <- ceiling(replicates / per_chunk)
   if (kind == "positions" && tree_in_range(values, size_max) &&
@@ -50,7 +43,7 @@ polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1)
     updates <- replicates * values * polynomial_rate$tree_updates *
       length(unlist(tree_plan(grid)$source))
   } else {
-    calls <- chunks * switch(kind, nominal = 2 * sweep_calls(values), sweep_calls(values))
+    calls <- chunks * if (kind == "unmatched") 2 * sweep_calls(values) else sweep_calls(values)
     updates <- batch_work(values, grid, replicates, kind)$cells * 4
     # Coefficients beyond 2^256 are rescaled cell by cell at most steps, which
     # costs some ten more grid-wide operations per step.

@@ -11,7 +11,7 @@
 # a + b, and one of S likewise against T. For the interval and ordinal
 # metrics a difference is the squared difference of two numbers z (the
 # values, or the values' positions among the ordered codings) over a squared
-# scale (see difference_scale()), and
+# scale (the metric's `scale`, R/metrics.R), and
 # the mean squared difference of x from the numbers of a set F is
 #   (z_x - mean of F)^2 + variance of F,
 # so every pair costs work in proportion to the sizes of its sets, not to
@@ -88,7 +88,7 @@ holds <- function(sets, set, value) {
 distance_parts <- function(sets, pairs, metric, values, frequencies) {
   a <- sets$size[pairs$first]
   b <- sets$size[pairs$second]
-  if (metric == "nominal") {
+  if (is.null(metric$differences)) {
     total <- a + b
     constant <- (total - 2 * shared_values(sets, pairs)) / total
     constant[total == 0L] <- 0
@@ -99,7 +99,7 @@ distance_parts <- function(sets, pairs, metric, values, frequencies) {
   unmatched$spread <- unmatched_spreads(sets, pairs, unmatched, metric, values, frequencies)[, 1L]
   list(constant = as.numeric((a == 0L) != (b == 0L)),
        spread = sums_by(unmatched$spread, unmatched$pair, length(a)),
-       scale = difference_scale(metric, metric_parameters(length(values), frequencies, values)),
+       scale = metric$scale(metric_parameters(length(values), frequencies, values)),
        unmatched = unmatched)
 }
 
@@ -181,13 +181,13 @@ unmatched_spreads <- function(sets, pairs, unmatched, metric, values, frequencie
 # difference from their mean plus their variance.
 mean_differences <- function(sets, metric, values, frequencies, x, against) {
   studies <- nrow(frequencies)
-  if (metric == "ratio") {
-    # Every value against every element of the other set; ratio differences
-    # do not depend on the frequencies.
+  if (is.null(metric$numbers)) {
+    # Every value against every element of the other set; such differences
+    # (ratio) do not depend on the frequencies.
     size <- sets$size[against]
     others <- elements_of(sets, against)
     entry <- rep.int(seq_along(x), size)
-    differences <- metric_differences(metric, x[entry], others, frequencies[1L, , drop = FALSE],
+    differences <- metric$differences(x[entry], others, frequencies[1L, , drop = FALSE],
                                       values, NULL)
     return(matrix(group_sums(as.vector(differences), entry, length(x)) / size, length(x), studies))
   }
@@ -196,12 +196,8 @@ mean_differences <- function(sets, metric, values, frequencies, x, against) {
   # set's numbers are measured from its first number, so that numbers far
   # from 0 keep their small differences, and divided by the scale before
   # they are squared.
-  z <- if (metric == "interval") {
-    matrix(values, length(values), studies)
-  } else {
-    t(ordinal_positions(frequencies))
-  }
-  scale <- difference_scale(metric, metric_parameters(ncol(frequencies), frequencies, values))
+  z <- t(metric$numbers(frequencies, values))
+  scale <- metric$scale(metric_parameters(ncol(frequencies), frequencies, values))
   on_scale <- function(numbers, origins) {
     (z[numbers, , drop = FALSE] - z[origins, , drop = FALSE]) / rep(scale, each = length(numbers))
   }
@@ -359,13 +355,14 @@ measured_study <- function(study, metric, reweighted = FALSE, every_pair = FALSE
   pairs <- paired$pairs
   values <- study$values[active]
   counts <- reliability_counts(sets, length(active))
-  large_ordinal_sets <- reweighted && metric == "ordinal" && !cell_terms_fit(sets, pairs)
+  recomputed <- reweighted && metric$reweighted == "recomputed"
+  large_sets <- recomputed && !cell_terms_fit(sets, pairs)
   parts <- kind_parts(sets, paired$kinds, metric, values, counts$frequencies,
-                      unmatched || large_ordinal_sets)
+                      unmatched || large_sets)
   measured <- list(metric = metric, sets = sets, active = active, values = values, pairs = pairs,
                    kinds = paired$kinds, counts = counts, parts = parts,
                    distances = pair_distances(parts)[pairs$kind])
-  if (reweighted && metric == "ordinal" && !large_ordinal_sets) {
+  if (recomputed && !large_sets) {
     measured$cell_terms <- cell_terms(sets, pairs, length(active))
   }
   measured
@@ -398,7 +395,7 @@ reweighted_spreads <- function(measured, frequencies, pair_weights) {
                                     length(unmatched$pair), 1L)))
   unlist(lapply(seq(1L, studies, by = block), function(first) {
     rows <- first:min(studies, first + block - 1L)
-    spreads <- unmatched_spreads(sets, kinds, unmatched, "ordinal", measured$values,
+    spreads <- unmatched_spreads(sets, kinds, unmatched, measured$metric, measured$values,
                                  frequencies[rows, , drop = FALSE])
     kind_spreads <- as.matrix(Matrix::crossprod(by_kind, spreads))
     colSums(kind_spreads[measured$pairs$kind, , drop = FALSE] *
@@ -431,12 +428,11 @@ observed_disagreement <- function(sums, measured) {
   disagreement <- sums$constant[, 1L]
   if (!is.null(sums$spread)) {
     spread <- sums$spread[, 1L]
-    if (metric == "interval") {
+    if (metric$reweighted == "rescaled") {
       # A study with one number in use has a range of 0 and no spread.
       used <- spread != 0
       frequencies <- sums$frequencies[used, , drop = FALSE]
-      scale <- difference_scale(metric, metric_parameters(ncol(frequencies), frequencies,
-                                                          measured$values))
+      scale <- metric$scale(metric_parameters(ncol(frequencies), frequencies, measured$values))
       spread[used] <- spread[used] * (measured$parts$scale / scale)^2
     }
     disagreement <- disagreement + spread

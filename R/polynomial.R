@@ -18,64 +18,30 @@
 # values nor large or widely spread frequencies overflow or underflow; WD / W
 # does not depend on it.
 
-#' Expected disagreement in polynomial time
-#'
-#' Computes what the native engine `calc_svDe_cpp()` computes, from the same
-#' arguments (without the thread count and the offset), in time polynomial in
-#' `n_values`. The result agrees with the engine up to rounding. It is the
-#' one-replicate case of de_polynomial_batch(). The arguments are not checked
-#' here: expected_disagreement() checks them before either method runs.
-#'
-#' @param n_values,c_sizes,k_sizes,c_size_weights,k_size_weights As for the
-#'   engine.
-#' @param frequencies The weight frequencies of values 1..n_values (what the
-#'   engine reads after its offset).
-#' @param metric The metric name: "nominal", "ordinal", "interval" or "ratio".
-#' @param ordinal_total,ordinal_first,ordinal_last,interval_min,interval_max,values
-#'   As for the engine.
-#' @param ordinal_frequencies The frequencies of values 1..n_values that the
-#'   ordinal differences read (the engine's first n_values); by default the
-#'   weight frequencies.
-#' @param progress Show a progress bar when the work is long enough for one.
-#' @return One double.
-#' @noRd
-de_polynomial <- function(n_values, c_sizes, k_sizes, frequencies, c_size_weights,
-                          k_size_weights, metric, ordinal_total, ordinal_first, ordinal_last,
-                          interval_min, interval_max, values, ordinal_frequencies = frequencies,
-                          progress = FALSE) {
-  n_values <- as.integer(n_values)
-  c_sizes <- as.integer(c_sizes)
-  k_sizes <- as.integer(k_sizes)
-  # The engine reads only as many sizes and weights as there are c_sizes.
-  pairs <- seq_along(c_sizes)
-  de_polynomial_batch(n_values, c_sizes, k_sizes[pairs], one_row(frequencies),
-                      one_row(c_size_weights[pairs]), one_row(k_size_weights[pairs]), metric,
-                      ordinal_total, ordinal_first, ordinal_last, interval_min, interval_max,
-                      as.double(values), ordinal_frequencies = one_row(ordinal_frequencies),
-                      progress = progress)
-}
-
 #' Expected disagreement of many count vectors at once
 #'
-#' de_polynomial() for B replicates (for example the resamples of a
-#' bootstrap) that share the values and a list of size pairs but each have
-#' their own frequencies, size-pair weights and metric parameters. Every
-#' replicate gets what de_polynomial() gives for its own arguments (the same
-#' operations, so the same numbers), with whole-matrix operations over the
-#' replicates instead of one call per replicate. The arguments are trusted:
-#' count_arguments() builds them from counts.
+#' Computes what the native engine `calc_svDe_cpp()` computes, in time
+#' polynomial in `n_values`, for B replicates (for example the resamples of a
+#' bootstrap, or one study) that share the values and a list of size pairs
+#' but each have their own frequencies, size-pair weights and metric
+#' parameters, with whole-matrix operations over the replicates instead of
+#' one call per replicate. Each replicate gets the same numbers as alone. The
+#' result agrees with the engine up to rounding. The arguments are trusted:
+#' count_arguments() builds them from counts, and expected_disagreement()
+#' checks them before either method runs.
 #'
-#' @param n_values,c_sizes,k_sizes,values,metric As for de_polynomial(),
-#'   common to all replicates.
-#' @param frequencies A B x n_values matrix, one row per replicate, each read
-#'   as de_polynomial() reads its vector (only once a size pair can hold a
-#'   value).
+#' @param n_values,c_sizes,k_sizes,values As for the engine, common to all
+#'   replicates.
+#' @param metric The metric object (R/metrics.R).
+#' @param frequencies A B x n_values matrix, one row per replicate: the
+#'   weight frequencies of values 1..n_values (what the engine reads after
+#'   its offset; read only once a size pair can hold a value).
 #' @param c_size_weights,k_size_weights B x P matrices: the two weights of each
 #'   size pair (column) for each replicate (row).
 #' @param ordinal_total,ordinal_first,ordinal_last,interval_min,interval_max
 #'   The metric parameters, one entry per replicate.
 #' @param ordinal_frequencies A B x n_values matrix of the frequencies that
-#'   the ordinal differences read (as for de_polynomial()), by default
+#'   the ordinal differences read (the engine's first n_values), by default
 #'   `frequencies`.
 #' @param size_pair_used `NULL` (every replicate has every size pair) or a
 #'   B x P logical matrix, `FALSE` where a replicate lacks a size pair: such a
@@ -142,7 +108,7 @@ batch_pair_sums <- function(weight_frequencies, active, ordinal_frequencies, val
   grid <- coefficient_grid(size_max)
   # Values that no replicate uses take no part in any sweep.
   in_use <- which(colSums(active) > 0)
-  kind <- sweep_kind(metric)
+  kind <- metric$sweep
   layout <- sweep_layout(length(in_use), grid, kind)
   chunks <- split(seq_len(replicates), ceiling(seq_len(replicates) / layout$replicates))
   tick <- progress_ticker(progress, batch_work(length(in_use), grid, lengths(chunks), kind))
@@ -165,14 +131,6 @@ batch_pair_sums <- function(weight_frequencies, active, ordinal_frequencies, val
   list(weight = weight, weighted_distance = weighted_distance)
 }
 
-# How the weighted distances of a metric are swept: "nominal" (the distance
-# counts unmatched values), "positions" (the difference is the squared
-# difference of two positions on a line: interval and ordinal) or "pairs"
-# (any difference: ratio).
-sweep_kind <- function(metric) {
-  switch(metric, nominal = "nominal", ratio = "pairs", "positions")
-}
-
 # W and WD for every size pair of the grid and every replicate of a chunk
 # (see batch_pair_sums()). `frequencies` are the weight frequencies of the
 # values in use (0 where a replicate does not use one); `differences`
@@ -192,7 +150,7 @@ size_pair_sums <- function(frequencies, differences, grid, tick) {
   both_sets <- one_set * ((frequencies - 1) / scale)
 
   metric <- differences$metric
-  if (metric == "nominal") {
+  if (metric$sweep == "unmatched") {
     # d = (|C without K| + |K without C|) / (c + k), so WD needs only
     # U(c, k) = sum of w |K without C|: one sweep with a value marked "K only".
     swept <- single_marked_sweep(one_set, both_sets, grid, tick)
@@ -203,7 +161,7 @@ size_pair_sums <- function(frequencies, differences, grid, tick) {
                                         per_cell(grid$k_size, replicates))
   } else {
     weight <- weighted_distance <- matrix(0, replicates, length(grid$kept))
-    on_line <- if (sweep_kind(metric) == "positions") {
+    on_line <- if (metric$sweep == "positions") {
       value_positions(differences, one_set)
     } else {
       list(regular = logical(replicates))
@@ -270,13 +228,11 @@ value_positions <- function(differences, one_set) {
   in_use <- differences$in_use
   parameters <- differences$parameters
   replicates <- nrow(active)
-  raw <- if (differences$metric == "interval") {
-    matrix(differences$values[in_use], replicates, length(in_use), byrow = TRUE)
-  } else {
-    ordinal_positions(differences$frequencies[, seq_len(max(in_use)), drop = FALSE])[
-      , in_use, drop = FALSE]
-  }
-  raw <- raw / difference_scale(differences$metric, parameters)
+  metric <- differences$metric
+  through <- seq_len(max(in_use))
+  raw <- metric$numbers(differences$frequencies[, through, drop = FALSE],
+                        differences$values[through])[, in_use, drop = FALSE] /
+    metric$scale(parameters)
   finite <- rowSums(!is.finite(raw) & active) == 0
   raw[!active | !is.finite(raw)] <- 0
   total_weight <- rowSums(one_set)
@@ -360,7 +316,7 @@ difference_columns <- function(differences, rows) {
   frequencies <- differences$frequencies[rows, , drop = FALSE]
   parameters <- lapply(differences$parameters, `[`, rows)
   function(value, passed) {
-    column <- metric_differences(differences$metric, in_use[passed],
+    column <- differences$metric$differences(in_use[passed],
                                  rep(in_use[value], length(passed)), frequencies,
                                  differences$values, parameters)
     column[!(active[, passed, drop = FALSE] & active[, value])] <- 0

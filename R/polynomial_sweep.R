@@ -248,7 +248,7 @@ transposed_in_frame <- function(coefficients, exponent, grid) {
 # per value. Returns the replicates per chunk.
 sweep_layout <- function(values, grid, kind) {
   width <- max(grid$cells, values)
-  rows <- switch(kind, nominal = 3, positions = 10, pairs = 3 + values)
+  rows <- switch(kind, unmatched = 3, positions = 10, pairs = 3 + values)
   list(replicates = max(1, floor(sweep_budget / (rows * width))))
 }
 
@@ -270,7 +270,7 @@ pair_block_values <- function(values, grid, replicates) {
 batch_work <- function(values, grid, chunk_sizes, kind) {
   replicates <- sum(chunk_sizes)
   if (kind != "pairs") {
-    rows <- if (kind == "nominal") 3 else 10
+    rows <- if (kind == "unmatched") 3 else 10
     return(list(cells = replicates * values * rows * grid$cells,
                 steps = length(chunk_sizes) * values))
   }

@@ -360,7 +360,7 @@ measured_fit <- function(data, settings) {
                                       settings$conf_level, settings$thresholds, settings$seed,
                                       settings$progress)))
   }
-  measured <- measured_study(study, settings$metric, reweighted = settings$boot > 0)
+  measured <- measured_study(study, metric_of(settings$metric), reweighted = settings$boot > 0)
   check_pairable_sets(measured$counts$pairable_sets)
   list(study = study, measured = measured,
        observed = observed_disagreement(study_sums(measured), measured))
@@ -372,8 +372,8 @@ measured_fit <- function(data, settings) {
 fit_point_expected <- function(partial, settings) {
   if (!is.null(partial$fit)) return(NULL)
   counts <- partial$measured$counts
-  counts_expected(one_row(counts$frequencies), one_row(counts$size_counts), settings$metric,
-                  partial$measured$values, settings$method, settings$threads,
+  counts_expected(one_row(counts$frequencies), one_row(counts$size_counts),
+                  partial$measured$metric, partial$measured$values, settings$method, settings$threads,
                   settings$progress)
 }
 
@@ -387,7 +387,7 @@ completed_fit <- function(partial, expected, settings) {
                        settings$distance, expected$method, settings$threads, partial$study,
                        measured, measured$counts, settings$thresholds)
   if (settings$boot > 0) {
-    fit$bootstrap <- bootstrap_alpha(measured, settings$metric, settings$boot,
+    fit$bootstrap <- bootstrap_alpha(measured, settings$boot,
                                      settings$conf_level, settings$thresholds, settings$seed,
                                      settings$progress, settings$method, settings$threads)
   }

@@ -153,18 +153,18 @@ groups_expected <- function(measured, settings) {
   expected <- vector("list", length(measured))
   nominal <- which(vapply(seq_along(measured), function(group) {
     !is.null(measured[[group]]) && is.null(measured[[group]]$fit) &&
-      settings[[group]]$metric == "nominal"
+      is.null(measured[[group]]$measured$metric$differences)
   }, NA))
   if (length(nominal) < 2L) return(expected)
   counts <- lapply(measured[nominal], function(partial) partial$measured$counts)
   frequencies <- padded_rows(lapply(counts, `[[`, "frequencies"))
   size_counts <- padded_rows(lapply(counts, `[[`, "size_counts"))
   methods <- study_methods(frequencies, size_counts, lengths(lapply(counts, `[[`, "frequencies")),
-                           "nominal", settings[[1L]]$method)
+                           nominal_metric(), settings[[1L]]$method)
   batched <- methods == "polynomial"
   if (sum(batched) < 2L) return(expected)
   computed <- counts_expected(frequencies[batched, , drop = FALSE],
-                              size_counts[batched, , drop = FALSE], "nominal",
+                              size_counts[batched, , drop = FALSE], nominal_metric(),
                               seq_len(ncol(frequencies)), "polynomial", settings[[1L]]$threads,
                               settings[[1L]]$progress)
   expected[nominal[batched]] <- lapply(computed$expected, function(value) {

@@ -87,8 +87,8 @@ set_distance <- function(x, y, metric = "nominal", levels = NULL, frequencies = 
   sets <- pairable_unit_sets(list(units = 1L, set_unit = c(1L, 1L), set_coder = 1:2,
                                   set_size = c(length(in_x), length(in_y)),
                                   value = c(in_x, in_y)))
-  pair_distances(distance_parts(sets, set_pairs(sets, every_pair = TRUE), metric, scale$values,
-                                frequencies))
+  pair_distances(distance_parts(sets, set_pairs(sets, every_pair = TRUE), metric_of(metric),
+                                scale$values, frequencies))
 }
 
 # The levels when none are given: the names of `frequencies`; for the
@@ -97,7 +97,7 @@ set_distance <- function(x, y, metric = "nominal", levels = NULL, frequencies = 
 default_levels <- function(x, y, frequencies, metric) {
   if (!is.null(names(frequencies))) return(names(frequencies))
   ordered <- Filter(is.ordered, list(x, y))
-  if (metric != "ordinal" || !length(ordered)) return(NULL)
+  if (metric_of(metric)$needs != "order" || !length(ordered)) return(NULL)
   unique(unlist(lapply(ordered, levels)))
 }
 

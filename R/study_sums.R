@@ -34,9 +34,10 @@ weighted_sums <- function(measured, pair_weights, set_weights) {
     sizes = Matrix::crossprod(set_weights, Matrix::sparseMatrix(
       i = seq_len(n_sets), j = sets$size + 1L, x = 1, dims = c(n_sets, max(sets$size) + 1L))),
     constant = Matrix::crossprod(pair_weights, pair_part(measured, "constant")))
-  if (measured$metric == "ordinal" && is.null(measured$cell_terms)) {
+  recomputed <- measured$metric$reweighted == "recomputed"
+  if (recomputed && is.null(measured$cell_terms)) {
     sums$pair_weights <- Matrix::t(pair_weights)
-  } else if (measured$metric == "ordinal") {
+  } else if (recomputed) {
     terms <- measured$cell_terms
     sums$linear <- Matrix::crossprod(pair_weights, Matrix::sparseMatrix(
       i = terms$pair, j = terms$cell, x = terms$coefficient,

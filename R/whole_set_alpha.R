@@ -64,7 +64,7 @@ whole_set_study <- function(study, distance, every_pair = FALSE) {
   labelled$size <- rep.int(1L, n_sets)
   labelled$start <- seq_len(n_sets)
   labelled$element <- label
-  list(metric = "nominal", distance = distance, sets = labelled, pairs = paired$pairs, kinds = kinds,
+  list(metric = nominal_metric(), distance = distance, sets = labelled, pairs = paired$pairs, kinds = kinds,
        active = seq_along(study$values), values = seq_along(first),
        counts = list(pairable_sets = n_sets, frequencies = tabulate(label, length(first)),
                      size_counts = c(0L, n_sets)),

@@ -84,7 +84,7 @@ for (setting in list(list("1e5 units x 3, values 1..10", "interval", 1e5, 10, 1)
   metric <- setting[[2]]
   study <- tessary:::reliability_data(cells, metric, "unit", "coder", "value",
                                       seq_len(setting[[4]]), ";", NULL, NULL)
-  forms <- product_forms(tessary:::measured_study(study, metric))
+  forms <- product_forms(tessary:::measured_study(study, tessary:::metric_of(metric)))
   multiplicity <- tessary:::draw_multiplicities(ncol(cells), floor(2^20 / ncol(cells)))
   best <- function(form) {
     min(replicate(5, seconds(tessary:::replicate_sums(multiplicity, form))))

@@ -48,7 +48,8 @@ replicate_counts <- function(study) {
 per_replicate_loop <- function(counts, metric, values) {
   vapply(seq_len(replicates), function(b) {
     arguments <- tessary:::count_arguments(counts$frequencies[b, , drop = FALSE],
-                                           counts$size_counts[b, , drop = FALSE], metric, values)
+                                           counts$size_counts[b, , drop = FALSE],
+                                           tessary:::metric_of(metric), values)
     arguments$size_pair_used <- NULL
     do.call(tessary:::de_polynomial_batch, arguments)
   }, numeric(1))
@@ -56,7 +57,7 @@ per_replicate_loop <- function(counts, metric, values) {
 
 one_batch <- function(counts, metric, values) {
   arguments <- tessary:::count_arguments(counts$frequencies, counts$size_counts,
-                                                    metric, values)
+                                         tessary:::metric_of(metric), values)
   do.call(tessary:::de_polynomial_batch, arguments)
 }
 

@@ -28,7 +28,7 @@ seconds <- function(expr) system.time(expr)[["elapsed"]]
 time_polynomial <- function(case) {
   # Best of three: the figure of interest is the work, not a stray pause.
   elapsed <- numeric(3)
-  for (run in 1:3) elapsed[run] <- seconds(result <- do.call(tessary:::de_polynomial, case))
+  for (run in 1:3) elapsed[run] <- seconds(result <- do.call(expected_disagreement, c(case, method = "polynomial", progress = FALSE)))
   list(seconds = min(elapsed), result = result)
 }
 

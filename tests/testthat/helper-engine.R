@@ -16,14 +16,33 @@ engine_call <- function(n_values, c_sizes, k_sizes, frequencies, type = "nominal
         PACKAGE = "tessary")
 }
 
+# The polynomial method on one study whose arguments are given as the engine
+# takes them (vectors, the metric by its name, no offset): the one-row case of
+# de_polynomial_batch(), as computed_expected() calls it.
+polynomial_one <- function(n_values, c_sizes, k_sizes, frequencies, c_size_weights,
+                           k_size_weights, metric, ordinal_total, ordinal_first, ordinal_last,
+                           interval_min, interval_max, values, ordinal_frequencies = frequencies,
+                           progress = FALSE) {
+  one_row <- function(x) matrix(x, nrow = 1L)
+  # The engine reads only as many sizes and weights as there are c_sizes.
+  pairs <- seq_along(c_sizes)
+  de_polynomial_batch(as.integer(n_values), as.integer(c_sizes), as.integer(k_sizes[pairs]),
+                      one_row(frequencies), one_row(c_size_weights[pairs]),
+                      one_row(k_size_weights[pairs]), metric_of(metric), ordinal_total,
+                      ordinal_first, ordinal_last, interval_min, interval_max,
+                      as.double(values), ordinal_frequencies = one_row(ordinal_frequencies),
+                      progress = progress)
+}
+
 # The engine arguments of one study's counts (see count_arguments()) as the
-# engine and de_polynomial() take them: vectors, every listed size pair used,
+# engine and polynomial_one() take them: vectors, every listed size pair used,
 # one vector of frequencies for the weights and the ordinal differences alike.
 single_count_arguments <- function(counts, metric, values) {
   one_row <- function(x) matrix(x, nrow = 1L)
-  arguments <- count_arguments(one_row(counts$frequencies), one_row(counts$size_counts), metric,
-                               values)
+  arguments <- count_arguments(one_row(counts$frequencies), one_row(counts$size_counts),
+                               metric_of(metric), values)
   arguments[c("size_pair_used", "ordinal_frequencies")] <- NULL
+  arguments$metric <- metric
   vectors <- c("frequencies", "c_size_weights", "k_size_weights")
   arguments[vectors] <- lapply(arguments[vectors], as.vector)
   arguments

@@ -8,7 +8,8 @@ bootstrap_cells <- rbind(ann = c("1;2", "3", "", "2;5", "4", "1;3;5", "2", "5"),
 # each i, as the bootstrap computes it; with `cell_terms = FALSE` the ordinal
 # spreads are computed for the replicate itself, as for large sets.
 replicate_of <- function(cells, metric, draw, levels = NULL, cell_terms = TRUE) {
-  measured <- measured_study(reliability_data(cells, metric, levels = levels, empty = ""), metric,
+  measured <- measured_study(reliability_data(cells, metric, levels = levels, empty = ""),
+                             metric_of(metric),
                              reweighted = cell_terms, unmatched = !cell_terms)
   multiplicity <- matrix(tabulate(draw, length(measured$sets$units)))
   chunk_alphas(multiplicity, unit_terms(measured), measured,
@@ -41,7 +42,7 @@ test_that("a replicate is the coefficient of the units it draws", {
   }, ""), 3, dimnames = list(c("A", "B", "C"), NULL)))
   many[2, 5] <- ""
   measured <- measured_study(reliability_data(many, "nominal", levels = 1:60, empty = ""),
-                             "nominal")
+                             nominal_metric())
   expect_false(unit_terms(measured)$dense)
   draw <- c(1, 1, 4, 7, 7, 9, 12, 12, 12, 2, 5)
   expect_equal(replicate_of(many, "nominal", draw, levels = 1:60),

@@ -34,7 +34,7 @@ test_that("the shares split the observed disagreement over the unmatched values"
       expect_equal(sum(category_agreement(study$fit)$share), 1, tolerance = 1e-12,
                    info = metric)
       # The charges to the values add up to the whole observed disagreement.
-      charges <- category_charges(measured_study(study$fit$study, metric, unmatched = TRUE))
+      charges <- category_charges(measured_study(study$fit$study, metric_of(metric), unmatched = TRUE))
       expect_equal(sum(charges), study$fit$observed * study$fit$pairable_sets, tolerance = 1e-12,
                    info = metric)
     }

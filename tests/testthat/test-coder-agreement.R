@@ -83,7 +83,7 @@ test_that("ordinal studies of large sets are reweighted from their own positions
                                                  collapse = ";"), ""), 3,
                   dimnames = list(c("A", "B", "C"), paste0("u", 1:6)))
   fit <- quiet_alpha(cells, "ordinal", levels = 1:40)
-  expect_null(measured_study(fit$study, "ordinal", reweighted = TRUE)$cell_terms)
+  expect_null(measured_study(fit$study, ordinal_metric(), reweighted = TRUE)$cell_terms)
   by_hand <- vapply(1:3, function(k) alpha_or_na(cells[-k, ], "ordinal", 1:40), numeric(1))
   expect_equal(coder_agreement(fit)$alpha_without, by_hand, tolerance = 1e-10)
   pairs <- utils::combn(3, 2)

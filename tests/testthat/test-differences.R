@@ -23,14 +23,14 @@ test_that("R's differences equal the library's on real-valued frequencies", {
       values <- sort(runif(n, 0, 50))
       parameters <- metric_parameters(n, frequencies, values)
       cells <- which(upper.tri(diag(n)), arr.ind = TRUE)
-      in_r <- metric_differences(metric, cells[, 1], cells[, 2], matrix(frequencies, 1L),
+      in_r <- metric_of(metric)$differences(cells[, 1], cells[, 2], matrix(frequencies, 1L),
                                  values, parameters)
       in_library <- vapply(seq_len(nrow(cells)), function(i) {
         engine_difference(metric, cells[i, 1], cells[i, 2], frequencies, values, parameters)
       }, numeric(1))
       expect_identical(c(in_r), in_library, info = metric)
       # Either order of the two values, and whole-number counts too.
-      expect_identical(metric_differences(metric, cells[, 2], cells[, 1],
+      expect_identical(metric_of(metric)$differences(cells[, 2], cells[, 1],
                                           matrix(frequencies, 1L), values, parameters), in_r)
     }
   }
@@ -39,7 +39,7 @@ test_that("R's differences equal the library's on real-valued frequencies", {
   lo <- (cells - 1L) %% 5L + 1L
   hi <- (cells - 1L) %/% 5L + 1L
   parameters <- metric_parameters(5, counts, 1:5)
-  expect_identical(c(cell_differences("ordinal", cells, matrix(counts, 1L), 1:5)),
+  expect_identical(c(cell_differences(ordinal_metric(), cells, matrix(counts, 1L), 1:5)),
                    vapply(seq_along(cells), function(i) {
                      engine_difference("ordinal", lo[i], hi[i], counts, 1:5, parameters)
                    }, numeric(1)))

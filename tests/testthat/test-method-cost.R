@@ -3,7 +3,7 @@
 
 test_that("auto takes the method of the smaller estimated cost", {
   auto <- function(n_values, c_sizes, k_sizes, metric = "nominal") {
-    resolve_method("auto", method_seconds(n_values, c_sizes, k_sizes, metric))
+    resolve_method("auto", method_seconds(n_values, c_sizes, k_sizes, metric_of(metric)))
   }
   # Few pairs: enumeration; a size above n_values has no pair at all.
   expect_identical(auto(10, 1L, 1L), "enumerate")

@@ -1,11 +1,11 @@
 test_that("the distances of the kinds of pairs are the same computed in blocks", {
   for (metric in metrics) {
     for (study in random_fits(metric)) {
-      measured <- measured_study(study$fit$study, metric)
-      whole <- kind_parts(measured$sets, measured$kinds, metric, measured$values,
+      measured <- measured_study(study$fit$study, metric_of(metric))
+      whole <- kind_parts(measured$sets, measured$kinds, measured$metric, measured$values,
                           measured$counts$frequencies, keep_unmatched = TRUE)
       # Blocks of some ten values: many blocks, each kind in one of them.
-      blocks <- kind_parts(measured$sets, measured$kinds, metric, measured$values,
+      blocks <- kind_parts(measured$sets, measured$kinds, measured$metric, measured$values,
                            measured$counts$frequencies, keep_unmatched = TRUE,
                            block_values = 10)
       expect_identical(blocks[c("constant", "spread", "scale")],
@@ -26,7 +26,7 @@ test_that("pairs of the same two kinds of sets read one distance, that of their 
   sets <- c("1;2", "2", "3;1")
   cells <- matrix(sample(sets, 180, replace = TRUE), 6, 30)
   for (metric in metrics) {
-    measured <- measured_study(quiet_alpha(cells, metric)$study, metric)
+    measured <- measured_study(quiet_alpha(cells, metric)$study, metric_of(metric))
     expect_lte(length(measured$kinds$first), 2 * choose(3, 2))
     expect_gt(length(measured$pairs$first), length(measured$kinds$first))
     # Each pair's distance is set_distance() of its two sets.

@@ -1,4 +1,4 @@
-# de_polynomial() against the native engine, which visits every C-K pair.
+# polynomial_one() against the native engine, which visits every C-K pair.
 
 engine_de <- function(case) {
   arguments <- case[names(case) != "progress"]
@@ -7,14 +7,14 @@ engine_de <- function(case) {
   result
 }
 
-# de_polynomial() on the same case: the weight frequencies are those that the
+# polynomial_one() on the same case: the weight frequencies are those that the
 # engine reads after its offset, the ordinal frequencies its first n_values.
 polynomial_de <- function(case) {
   values <- seq_len(case$n_values)
   case$ordinal_frequencies <- case$frequencies[values]
   case$frequencies <- case$frequencies[case$frequency_offset + values]
   case$frequency_offset <- NULL
-  do.call(de_polynomial, case)
+  do.call(polynomial_one, case)
 }
 
 # A random small input that the engine accepts: zero, NaN and unit frequencies
@@ -157,7 +157,7 @@ test_that("hundreds of values and frequencies beyond the double range work", {
   k_sizes <- c(1L, 7L, 10L, 5L, 10L)
   mean_square <- function(x) sum(outer(x, x, "-")^2) / (length(x) * (length(x) - 1))
   run <- function(n, f, metric, values = seq_len(n)) {
-    de_polynomial(n, c_sizes, k_sizes, rep(f, n), rep(1, 5), rep(1, 5), metric,
+    polynomial_one(n, c_sizes, k_sizes, rep(f, n), rep(1, 5), rep(1, 5), metric,
                   n * f, f, f, min(values), max(values), values)
   }
   expect_equal(run(300, 6, "nominal"), equal_frequency_de(300, 6, c_sizes, k_sizes),
@@ -206,8 +206,8 @@ test_that("what no size pair reads need not be supplied", {
             c_size_weights = c(0.5, 1), k_size_weights = c(1, 1))
   )
   for (case in unread) {
-    # Offset 0: de_polynomial() takes the engine's vector of frequencies as it is.
-    expect_identical(do.call(de_polynomial, case[names(case) != "frequency_offset"]),
+    # Offset 0: polynomial_one() takes the engine's vector of frequencies as it is.
+    expect_identical(do.call(polynomial_one, case[names(case) != "frequency_offset"]),
                      engine_de(case))
   }
 })
@@ -272,7 +272,7 @@ test_that("the product tree takes any number of values, and the estimate follows
     }
     # Twice the values cost about twice the time, one replicate or twenty.
     seconds <- function(values, replicates) {
-      polynomial_seconds(values, 0:size_max, 0:size_max, "interval", replicates)
+      polynomial_seconds(values, 0:size_max, 0:size_max, interval_metric(), replicates)
     }
     for (replicates in c(1, 20)) {
       expect_lt(seconds(2e5, replicates) / seconds(1e5, replicates), 2.2)
@@ -286,7 +286,7 @@ test_that("the product tree takes any number of values, and the estimate follows
 # at once give what each gives alone.
 
 batch_de <- function(frequencies, size_counts, metric, values, ...) {
-  arguments <- count_arguments(frequencies, size_counts, metric, values)
+  arguments <- count_arguments(frequencies, size_counts, metric_of(metric), values)
   do.call(de_polynomial_batch, c(arguments, list(...)))
 }
 
@@ -297,7 +297,7 @@ single_arguments <- function(frequencies, size_counts, metric, values) {
                          values)
 }
 single_polynomial <- function(arguments) {
-  do.call(de_polynomial, arguments)
+  do.call(polynomial_one, arguments)
 }
 single_engine <- function(arguments) {
   names(arguments)[names(arguments) == "metric"] <- "type"

@@ -43,7 +43,7 @@ test_that("the expected disagreement is the engine's sum over the data's size pa
                  bob = c("1;2", "3;4", "1", NA, "4", "3;5", "7"),
                  cem = c("1", "2;3", "", "2;5", NA, "1;5", NA))
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
-    measured <- measured_study(reliability_data(cells, metric, empty = ""), metric)
+    measured <- measured_study(reliability_data(cells, metric, empty = ""), metric_of(metric))
     arguments <- single_count_arguments(measured$counts, metric, measured$values)
     oracle <- do.call(oracle_expected_disagreement,
                       c(arguments[setdiff(names(arguments), "metric")], type = metric))

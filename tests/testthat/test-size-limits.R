@@ -16,7 +16,7 @@ test_that("the pairs of a unit join its different sets, whatever the number of c
   }, "")
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
     fit <- quiet_alpha(cells, metric, levels = levels)
-    expect_lte(length(measured_study(fit$study, metric)$pairs$first), 3 * choose(4, 2))
+    expect_lte(length(measured_study(fit$study, metric_of(metric))$pairs$first), 3 * choose(4, 2))
     expect_equal(fit$observed, oracle_observed_disagreement(cells, metric, levels),
                  tolerance = 1e-12, info = metric)
   }
@@ -28,8 +28,8 @@ test_that("the pairs of a unit join its different sets, whatever the number of c
   cells[, 1:3] <- cells[1, 1:3]
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
     study <- quiet_alpha(cells, metric, levels = random_categories)$study
-    joined <- measured_study(study, metric, reweighted = TRUE)
-    every <- measured_study(study, metric, reweighted = TRUE, every_pair = TRUE)
+    joined <- measured_study(study, metric_of(metric), reweighted = TRUE)
+    every <- measured_study(study, metric_of(metric), reweighted = TRUE, every_pair = TRUE)
     expect_lt(length(joined$pairs$first), length(every$pairs$first))
     expect_equal(lapply(unit_terms(joined), as.matrix), lapply(unit_terms(every), as.matrix),
                  tolerance = 1e-12, info = metric)
