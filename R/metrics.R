@@ -9,10 +9,10 @@
 #   engine       the name the native engine (calc_svDe_cpp()) takes;
 #   differences  function(x, y, frequencies, values, parameters): the
 #                difference delta(x[i], y[i]) for every i under each row of
-#                `frequencies` (see metric_differences()); NULL for a metric
+#                `frequencies` (see R/differences.R); NULL for a metric
 #                whose differences are all 1;
 #   scale        function(parameters): the scale of the differences of each
-#                study (see difference_scale());
+#                study, from its metric_parameters();
 #   numbers      function(frequencies, values): for a metric whose difference
 #                is the squared difference of two numbers over the squared
 #                scale, those numbers (one row per row of `frequencies`, one
