@@ -3,9 +3,9 @@
 #' `summary()` gives, for each group of a [set_alpha()] fit with `by`, what a
 #' methods section reports of each variable: alpha with its bootstrap
 #' interval, the three categories of lowest alpha and the coder whose
-#' removal raises alpha most. These are the numbers of [summary()][
-#' summary.set_alpha] of each group's fit ([category_agreement()] and
-#' [coder_agreement()]), one row per group. `confint()` gives the bootstrap
+#' removal raises alpha most. These are the numbers of
+#' [summary()][summary.set_alpha] of each group's fit
+#' ([category_agreement()] and [coder_agreement()]), one row per group. `confint()` gives the bootstrap
 #' interval of each group at any level, as [confint()][confint.set_alpha]
 #' gives it for a group's fit.
 #'

@@ -46,9 +46,9 @@ group) and the bounds in columns named by their percentages, as
 \code{summary()} gives, for each group of a \code{\link[=set_alpha]{set_alpha()}} fit with \code{by}, what a
 methods section reports of each variable: alpha with its bootstrap
 interval, the three categories of lowest alpha and the coder whose
-removal raises alpha most. These are the numbers of \link[=
-summary.set_alpha]{summary()} of each group's fit (\code{\link[=category_agreement]{category_agreement()}} and
-\code{\link[=coder_agreement]{coder_agreement()}}), one row per group. \code{confint()} gives the bootstrap
+removal raises alpha most. These are the numbers of
+\link[=summary.set_alpha]{summary()} of each group's fit
+(\code{\link[=category_agreement]{category_agreement()}} and \code{\link[=coder_agreement]{coder_agreement()}}), one row per group. \code{confint()} gives the bootstrap
 interval of each group at any level, as \link[=confint.set_alpha]{confint()}
 gives it for a group's fit.
 }
