@@ -239,6 +239,73 @@ check_fit <- function(fit) {
   }
 }
 
+# A method's `...` holds what the generic passes on; an argument there that
+# the method does not read (`conf_level` for `level`) would be dropped
+# silently, so it is an error that names what the method `takes`.
+check_no_extras <- function(method, takes, ...) {
+  if (!...length()) return(invisible())
+  given <- names(list(...))
+  if (is.null(given)) given <- rep("", ...length())
+  given <- ifelse(nzchar(given), paste0("`", given, "`"), "an unnamed argument")
+  abort("%s() takes %s, not %s", method, takes, paste(unique(given), collapse = ", "))
+}
+
+# `parm` of confint() for groups: group names or positions.
+check_group_parm <- function(parm, x) {
+  groups <- names(x$fits)
+  positions <- if (is.character(parm)) {
+    match(parm, groups)
+  } else if (is.numeric(parm) && all(parm == round(parm), na.rm = TRUE)) {
+    ifelse(parm >= 1 & parm <= length(groups), parm, NA)
+  }
+  if (!length(parm) || is.null(positions) || anyNA(positions)) {
+    abort("`parm` must name groups or give their positions; the groups are %s, not %s",
+          quote_all(groups), show_value(parm))
+  }
+  positions
+}
+
+# The chance model of set_alpha(by = ): "group" or "pooled"; the default,
+# both, is "group". Without `by` there is nothing to pool.
+match_chance <- function(chance, by) {
+  if (identical(chance, c("group", "pooled"))) return("group")
+  chance <- match_choice(chance, c("group", "pooled"), "chance")
+  if (chance == "pooled" && is.null(by)) {
+    abort("`chance = \"pooled\"` pools the groups of `by`, which is NULL")
+  }
+  chance
+}
+
+# Pooled groups share one expected disagreement, computed from category
+# counts compared by label: the nominal set-valued model; and a group's
+# bootstrap would resample its units alone (see set_alpha(), Groups).
+check_pooled_settings <- function(metric, distance, boot) {
+  if (any(metric != "nominal")) {
+    abort(paste("`chance = \"pooled\"` needs `metric = \"nominal\"` for every group, not %s;",
+                "compare groups of other metrics under their own chance model"),
+          quote_all(unique(metric)))
+  }
+  if (distance != "set") {
+    abort("`chance = \"pooled\"` needs `distance = \"set\"`, not %s", show_value(distance))
+  }
+  if (boot > 0) {
+    abort(paste("`chance = \"pooled\"` takes no bootstrap: a group's resamples would leave",
+                "the pooled expected disagreement fixed; use `boot = 0`, not %s"),
+          show_value(boot))
+  }
+}
+
+# `conf.level` is broom's spelling of `conf_level`: either may be given, not
+# both. `default` tells whether `conf_level` was left at its default.
+broom_conf_level <- function(conf_level, conf.level, default) {
+  if (is.null(conf.level)) return(conf_level)
+  if (!default) {
+    abort("give the level once, as `conf_level` or `conf.level`, not both (%s and %s)",
+          show_value(conf_level), show_value(conf.level))
+  }
+  conf.level
+}
+
 check_min_units <- function(min_units) {
   if (!is_count(min_units) || min_units < 1) {
     abort("`min_units` must be a whole number >= 1, not %s", show_value(min_units))

@@ -276,6 +276,7 @@ with_distance <- function(x, fit) {
 #' @rdname set_alpha-standard-methods
 #' @export
 confint.set_alpha <- function(object, parm, level = object$bootstrap$conf_level, ...) {
+  check_no_extras("confint", "`parm` and `level`", ...)
   check_bootstrapped(object, "object", ", so there is no interval")
   if (!missing(parm)) check_parm(parm)
   check_conf_level(level, "level")

@@ -177,6 +177,28 @@
 #' a single coder, or whose sets do not vary, is a row without alpha whose
 #' `note` says why; only when no group can be fitted is it an error.
 #'
+#' `chance` chooses the chance model of the groups. With "group" (the
+#' default) each group is a study of its own, with the expected
+#' disagreement of its own sets: the right model for the variables of a
+#' codebook, whose categories have nothing in common. Groups of units of one
+#' variable (batches, languages, waves) are better compared under one chance
+#' model: with each group's own, a batch that happens to use fewer
+#' categories, or one category more often, has another expected
+#' disagreement and so another alpha for the same observed disagreement,
+#' which skews the comparison most where the groups are small or unbalanced.
+#' With "pooled" every group's expected disagreement is that of the pairable
+#' sets of all groups together (the expected disagreement of the whole study,
+#' as `set_alpha()` on all rows computes it when the groups' units are
+#' distinct), while its observed disagreement stays its own: the groups'
+#' alphas then differ only by how much their coders disagree. Pooling
+#' compares categories by their labels across groups, which needs the
+#' nominal metric and `distance = "set"`. A group's bootstrap resamples its
+#' own units, while the pooled expected disagreement would need every group
+#' resampled with it, so pooled groups take no bootstrap (`boot = 0`;
+#' bootstrap the whole study, or the groups under their own chance model).
+#' The diagnostics of a group's fit ([category_agreement()],
+#' [coder_agreement()]) recompute under the group's own chance model.
+#'
 #' @param data A long data frame, a matrix or a wide data frame; see Input.
 #' @param metric One of "nominal", "ordinal", "interval" or "ratio", or a
 #'   unique beginning of one, such as "int"; with `by`, also one per group.
@@ -229,6 +251,14 @@
 #'   "jaccard" or "exact", the classical alpha with each whole set as one
 #'   label and this distance between sets; a unique beginning of one is
 #'   enough. See Whole sets.
+#' @param chance With `by`: the chance model of the groups. "group"
+#'   (default): each group's expected disagreement comes from its own sets,
+#'   as `set_alpha()` on its rows alone computes it. "pooled": every group
+#'   gets the expected disagreement of all groups' pairable sets together,
+#'   and keeps its own observed disagreement; see Groups. A unique beginning
+#'   is enough.
+#' @param conf.level The same as `conf_level`, under the name that broom's
+#'   [tidy()][tidy.set_alpha] uses; give one of the two.
 #' @return An object of class "set_alpha", a list with
 #'   \item{alpha}{the coefficient; `NA`, with a warning, when the expected
 #'     disagreement is 0;}
@@ -311,13 +341,27 @@
 #'                  boot = 200, seed = 1, progress = FALSE)
 #' fit$bootstrap$interval
 #' plot(fit)
+#'
+#' # Two batches of units of one variable, compared under one chance model:
+#' # each batch keeps its observed disagreement and takes the expected
+#' # disagreement of both batches together.
+#' batches <- data.frame(unit = rep(1:12, each = 2), coder = c("A", "B"),
+#'                       batch = rep(c("b1", "b2"), c(16, 8)),
+#'                       value = c("x", "x", "y", "y", "x", "y", "z", "z", "x", "x",
+#'                                 "y", "y", "z", "x", "x", "x", "x", "x", "x", "y",
+#'                                 "x", "y", "y", "y"))
+#' set_alpha(batches, by = "batch")
+#' set_alpha(batches, by = "batch", chance = "pooled")
 set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
                       value = "value", by = NULL, levels = NULL, sep = ";", empty = NULL,
                       coders_in = NULL, method = c("auto", "enumerate", "polynomial"),
                       threads = NULL,
                       boot = 0, conf_level = 0.95, thresholds = c(0.667, 0.8), seed = NULL,
-                      progress = NULL, distance = c("set", "masi", "jaccard", "exact")) {
+                      progress = NULL, distance = c("set", "masi", "jaccard", "exact"),
+                      chance = c("group", "pooled"), conf.level = NULL) {
   check_quoted_columns(match.call(), c("unit", "coder", "value", "by"), environment())
+  conf_level <- broom_conf_level(conf_level, conf.level, missing(conf_level))
+  chance <- match_chance(chance, by)
   # Before `by` splits the rows: its columns may be integer64 too.
   data <- without_integer64(data)
   method <- match_method(method)
@@ -327,7 +371,7 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
       metric = metric, unit = unit, coder = coder, value = value, levels = levels, sep = sep,
       empty = empty, coders_in = coders_in, method = method, threads = threads, boot = boot,
       conf_level = conf_level, thresholds = thresholds, seed = seed, progress = progress,
-      distance = distance)))
+      distance = distance, chance = chance)))
   }
   metric <- match_metric(metric)
   check_distance_settings(distance, metric, method)

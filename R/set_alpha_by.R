@@ -26,6 +26,9 @@ set_alpha_by <- function(data, by, arguments) {
     levels = group_settings(arguments$levels, "levels", groups$names, NULL, list_only = TRUE),
     empty = group_settings(arguments$empty, "empty", groups$names, NULL, list_only = TRUE))
   check_distance_settings(arguments$distance, per_group$metric, arguments$method)
+  if (arguments$chance == "pooled") {
+    check_pooled_settings(per_group$metric, arguments$distance, arguments$boot)
+  }
   arguments$thresholds <- sort(unique(arguments$thresholds))
   settings <- lapply(seq_along(groups$names), function(group) {
     replace(arguments, names(per_group), lapply(per_group, `[[`, group))
@@ -38,7 +41,11 @@ set_alpha_by <- function(data, by, arguments) {
     rows <- groups$sorted[groups$first[group] + seq_len(groups$rows[group]) - 1L]
     noted_step(measured_fit(codings[rows, , drop = FALSE], settings[[group]]))
   })
-  expected <- groups_expected(lapply(measured, `[[`, "value"), settings)
+  expected <- if (arguments$chance == "pooled") {
+    pooled_expected(lapply(measured, `[[`, "value"), arguments)
+  } else {
+    groups_expected(lapply(measured, `[[`, "value"), settings)
+  }
   results <- lapply(seq_along(groups$names), function(group) {
     partial <- measured[[group]]
     if (is.null(partial$value)) return(partial)
@@ -55,7 +62,7 @@ set_alpha_by <- function(data, by, arguments) {
     abort("no group of `data` could be fitted; the first, '%s': %s", groups$names[1], notes[1])
   }
   structure(list(groups = groups$values, fits = fits, metrics = unname(per_group$metric),
-                 distance = arguments$distance, notes = notes,
+                 distance = arguments$distance, chance = arguments$chance, notes = notes,
                  thresholds = arguments$thresholds),
             class = "set_alpha_by")
 }
@@ -171,6 +178,29 @@ groups_expected <- function(measured, settings) {
     list(expected = value, method = computed$method)
   })
   expected
+}
+
+# The expected disagreement of the groups' pairable sets together, for each
+# group that was measured (`measured`, from measured_fit(), NULL for a group
+# that failed): the nominal chance model of the whole study. Each group
+# numbers its categories on its own, so their frequencies are added by
+# label; the set sizes are counts of pairable sets, added as they are. The
+# nominal distances do not read the numbers of the values.
+pooled_expected <- function(measured, settings) {
+  fitted <- Filter(Negate(is.null), measured)
+  labels <- unlist(lapply(fitted, function(partial) {
+    label_text(partial$study$levels[partial$measured$active])
+  }))
+  frequencies <- unlist(lapply(fitted, function(partial) partial$measured$counts$frequencies))
+  pooled_frequencies <- as.vector(rowsum(as.numeric(frequencies), labels, reorder = FALSE))
+  size_counts <- colSums(padded_rows(lapply(fitted, function(partial) {
+    partial$measured$counts$size_counts
+  })))
+  pooled <- counts_expected(one_row(pooled_frequencies), one_row(size_counts), "nominal",
+                            seq_along(pooled_frequencies), settings$method, settings$threads,
+                            settings$progress)
+  point <- list(expected = pooled$expected, method = pooled$method)
+  lapply(measured, function(partial) if (!is.null(partial)) point)
 }
 
 # The vectors `x` as the rows of a matrix, each filled up with zeros to the

@@ -13,7 +13,9 @@
 #' A group that cannot be fitted (a single coder, no unit coded twice) has no
 #' fit and no alpha, and one whose sets do not vary an alpha of `NA`; the
 #' `note` column tells why. Such groups are left out of the stacked tables and
-#' the plot.
+#' the plot. `print()` lists them under "No alpha:", and the notes of groups
+#' that have an alpha (such as a warning about their labels or bootstrap)
+#' under "Notes:".
 #'
 #' Every table of the groups has the `by` columns first, under their own
 #' names. A column of the results whose name a `by` column already has gets a
@@ -32,11 +34,18 @@
 #'   `list(half = 1, wave = "late")`.
 #' @param digits Decimal places of alpha and its interval: a whole number from
 #'   1 to 15.
-#' @param what For `tidy()`: "alpha" (one row per group), "categories" or
-#'   "coders" (the stacked diagnostic); unique abbreviations are accepted.
+#' @param what For `tidy()`: "alpha" (one row per group), "categories",
+#'   "coders" or "thresholds" (the groups' tables stacked); unique
+#'   abbreviations are accepted. See [tidy()][tidy.set_alpha].
+#' @param conf.level For `tidy()` with "alpha": the level of the intervals;
+#'   `NULL` (default) keeps the fit's.
+#' @param type For `plot()`: "groups" (default), the forest plot of the
+#'   groups. The other types of [plot()][plot.set_alpha] draw one fit: plot
+#'   a group's, `plot(x[["topic"]], type = "categories")`.
 #' @param main,xlab The title and the label of the x axis of the plot.
 #' @param pch,... For `plot()`, the symbol and further arguments for
-#'   [graphics::points()], such as `col`; unused otherwise.
+#'   [graphics::points()], such as `col`; for `tidy()`, broom's `conf.int`;
+#'   unused otherwise.
 #' @param row.names,optional Unused.
 #' @return `print()` and `plot()` return `x` invisibly. `x[[i]]`: the
 #'   "set_alpha" fit of the group, `NULL` for a group that could not be
@@ -45,7 +54,11 @@
 #'   groups), `alpha`, `conf.low` and `conf.high` (the bootstrap interval, `NA`
 #'   without one), `units`, `coders`, `pairable.sets` and `note` (why a group
 #'   has no alpha, else `NA`). `tidy()`: the `by` columns before the
-#'   columns of [tidy()][tidy.set_alpha] of each group's fit. `glance()`: the
+#'   columns of [tidy()][tidy.set_alpha] of each group's fit (for "alpha",
+#'   a group without a fit has `NA` in all but `term`, `metric` and
+#'   `distance`). [summary()][summary.set_alpha_by] and
+#'   [confint()][confint.set_alpha_by] report each group's alpha, interval
+#'   and where its coders disagree. `glance()`: the
 #'   `by` columns, the columns of [glance()][glance.set_alpha] and `note`.
 #' @name set_alpha_by-methods
 #' @examples
@@ -124,15 +137,14 @@ print.set_alpha_by <- function(x, digits = 3, ...) {
               paste(names(x$groups), collapse = ", "), length(x$fits)))
   print(groups_table(x, digits, interval_sep = " ", notes = FALSE), row.names = FALSE,
         right = FALSE)
+  if (identical(x$chance, "pooled")) {
+    cat("\nChance model: pooled, the expected disagreement of all groups together.\n")
+  }
   levels <- unique(unlist(lapply(fitted_groups(x), function(fit) fit$bootstrap$conf_level)))
   if (any(!is.na(group_results(x)$conf.low)) && length(levels) == 1L) {
     cat(sprintf("\nIntervals: %s bootstrap percentile intervals.\n", percent(levels)))
   }
-  noted <- which(!is.na(x$notes))
-  if (length(noted)) {
-    cat("\nNo alpha:\n", paste0("  ", names(x$fits)[noted], ": ", x$notes[noted], "\n"),
-        sep = "")
-  }
+  print_notes(x)
   invisible(x)
 }
 
@@ -144,16 +156,16 @@ as.data.frame.set_alpha_by <- function(x, row.names = NULL, optional = FALSE, ..
 
 #' @rdname set_alpha_by-methods
 #' @export
-tidy.set_alpha_by <- function(x, what = "alpha", ...) {
-  switch(match_choice(what, c("alpha", "categories", "coders"), "what"),
-    alpha = {
-      results <- result_rows(x, tidy_alpha)
-      results$metric <- x$metrics
-      results$distance <- fit_distance(x)
-      group_columns(x$groups, results)
-    },
-    categories = category_agreement(x),
-    coders = coder_agreement(x))
+tidy.set_alpha_by <- function(x, what = "alpha", conf.level = NULL, ...) {
+  check_tidy_extras(...)
+  what <- match_choice(what, tidy_tables, "what")
+  check_tidy_level(conf.level, what)
+  if (what != "alpha") return(stack_groups(x, tidy, what = what))
+  results <- result_rows(x, function(fit) tidy_alpha(fit, conf.level))
+  results$term <- "alpha"
+  results$metric <- x$metrics
+  results$distance <- fit_distance(x)
+  group_columns(x$groups, results)
 }
 
 #' @rdname set_alpha_by-methods
@@ -166,8 +178,14 @@ glance.set_alpha_by <- function(x, ...) {
 
 #' @rdname set_alpha_by-methods
 #' @export
-plot.set_alpha_by <- function(x, main = "Agreement of each group", xlab = "alpha", pch = 19,
-                              ...) {
+plot.set_alpha_by <- function(x, type = "groups", main = "Agreement of each group",
+                              xlab = "alpha", pch = 19, ...) {
+  type <- match_choice(type, c("groups", "bootstrap", "categories", "coders"), "type")
+  if (type != "groups") {
+    abort(paste("`type = \"%s\"` draws one fit: plot a group's, such as",
+                "plot(x[[\"%s\"]], type = \"%s\"); the plot of the groups is",
+                "`type = \"groups\"`"), type, names(fitted_groups(x))[1L], type)
+  }
   results <- group_results(x)
   shown <- which(!is.na(results$alpha))
   # The first group on top.
@@ -245,6 +263,22 @@ groups_table <- function(x, digits = 3, interval_sep = "\u00a0", notes = TRUE) {
   groups <- as.data.frame(unname(lapply(x$groups, label_text)), col.names = names(x$groups),
                           stringsAsFactors = FALSE, check.names = FALSE)
   group_columns(groups, shown)
+}
+
+# The notes of the groups, under "No alpha:" for the groups without one (no
+# fit, or sets that do not vary) and "Notes:" for groups with an alpha and a
+# note, such as a warning about the labels.
+print_notes <- function(x) {
+  alpha <- group_results(x)$alpha
+  noted <- !is.na(x$notes)
+  lines <- function(heading, groups) {
+    if (any(groups)) {
+      cat("\n", heading, "\n", paste0("  ", names(x$fits)[groups], ": ", x$notes[groups], "\n"),
+          sep = "")
+    }
+  }
+  lines("No alpha:", noted & is.na(alpha))
+  lines("Notes:", noted & !is.na(alpha))
 }
 
 # The fits of the groups that could be fitted.

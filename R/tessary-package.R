@@ -13,6 +13,18 @@
 #'     wide data frame, with a bootstrap interval on request; [summary()],
 #'     [plot()][plot.set_alpha], [confint()][confint.set_alpha],
 #'     [tidy()][tidy.set_alpha] and [glance()][glance.set_alpha] report it.
+#'   \item With `by`, [set_alpha()] fits each group of a data frame, such as
+#'     each variable of a codebook or each batch of a study, on its own
+#'     (`chance = "pooled"` compares batches of one variable under one
+#'     chance model); [summary()][summary.set_alpha_by], `print()`,
+#'     [tidy()][tidy.set_alpha_by] and a forest plot report the groups side
+#'     by side (see [set_alpha_by-methods]).
+#'   \item [read_annotations()] reads the exports of labelling tools (Label
+#'     Studio, JSON lines, one file per annotator) into a long data frame
+#'     for [set_alpha()].
+#'   \item [agreement_app()] is a point-and-click app for people who do not
+#'     write R: upload a file, choose its columns and read alpha, its
+#'     interval and the diagnostics, with the R code that reproduces them.
 #'   \item [category_agreement()], [coder_agreement()], [unit_disagreement()]
 #'     and [coincidences()] show where the coders disagree.
 #'   \item [set_distance()] gives the distance between two codings, and

@@ -6,7 +6,7 @@
 \alias{glance.set_alpha}
 \title{Tidy data frames of a set-valued alpha}
 \usage{
-\method{tidy}{set_alpha}(x, what = "alpha", ...)
+\method{tidy}{set_alpha}(x, what = "alpha", conf.level = NULL, ...)
 
 \method{glance}{set_alpha}(x, ...)
 }
@@ -15,24 +15,32 @@
 
 \item{what}{Which table \code{tidy()} gives: "alpha", the coefficient;
 "categories", the agreement on each category (\code{\link[=category_agreement]{category_agreement()}});
-"coders", the agreement of each coder (\code{\link[=coder_agreement]{coder_agreement()}}). Unique
-abbreviations are accepted.}
+"coders", the agreement of each coder (\code{\link[=coder_agreement]{coder_agreement()}});
+"thresholds", the shares of the bootstrap replicates below the fit's
+thresholds. Unique abbreviations are accepted.}
 
-\item{...}{Unused.}
+\item{conf.level}{For \code{what = "alpha"}: the level of the interval, between
+0 and 1, recomputed from the replicates as \link[=confint.set_alpha]{confint()}
+does; \code{NULL} (default) keeps the fit's \code{conf_level}.}
+
+\item{...}{For \code{tidy()}, broom's \code{conf.int}, which changes nothing (the
+interval is always given); any other argument is an error. Unused by
+\code{glance()}.}
 }
 \value{
-A data frame. \code{tidy()} with "categories" or "coders" gives the
-diagnostic's table, one row per category or coder, with the coefficient
-in the column \code{estimate}: the alpha of the category
-(\code{\link[=category_agreement]{category_agreement()}}'s \code{alpha}) or alpha without the coder
-(\code{\link[=coder_agreement]{coder_agreement()}}'s \code{alpha_without}). Otherwise one row.
-\code{tidy()}: \code{metric}, \code{distance} (the \code{distance} of \code{\link[=set_alpha]{set_alpha()}}: "set",
-or "masi", "jaccard" or "exact" over whole sets), \code{estimate} (alpha),
-\code{std.error} (the bootstrap
-standard error), \code{conf.low} and \code{conf.high} (the bootstrap percentile
-interval), \code{conf.level}, and for each of the fit's thresholds the share
-of the replicates below it, in a column named by the threshold, such as
-\code{below.0.8}; all but the first three are \code{NA} without a bootstrap.
+A data frame. \code{tidy()} with "alpha": one row, \code{term} ("alpha"),
+\code{estimate} (alpha), \code{std.error} (the bootstrap standard error),
+\code{conf.low} and \code{conf.high} (the bootstrap percentile interval),
+\code{conf.level}, \code{metric} and \code{distance} (the \code{distance} of \code{\link[=set_alpha]{set_alpha()}}:
+"set", or "masi", "jaccard" or "exact" over whole sets); the bootstrap's
+columns are \code{NA} without one. With "categories": one row per category,
+\code{term} (the category), \code{estimate} (its alpha), \code{conf.low}, \code{conf.high},
+\code{sets} and \code{share} (see \code{\link[=category_agreement]{category_agreement()}}). With "coders": one row
+per coder, \code{term} (the coder), \code{estimate} (alpha without the coder),
+\code{conf.low}, \code{conf.high}, \code{units} and \code{mean.distance} (the \code{distance} of
+\code{\link[=coder_agreement]{coder_agreement()}}). With "thresholds": one row per threshold, \code{term}
+("alpha"), \code{threshold} and \code{share.below} (the share of the defined
+replicates below it; \code{NA} without a bootstrap).
 \code{glance()}: \code{alpha}, \code{observed} and \code{expected} (the disagreements),
 \code{units}, \code{pairable.units} (coded by at least two coders), \code{coders},
 \code{pairable.sets}, \code{categories}, \code{distance}, \code{method} (how the expected
@@ -43,15 +51,27 @@ bootstrap replicates, 0 without a bootstrap).
 \description{
 Methods for the \code{\link[generics:tidy]{generics::tidy()}} and \code{\link[generics:glance]{generics::glance()}} generics, for
 tables of results: \code{tidy()} gives the coefficient with its bootstrap
-interval, \code{glance()} the study and the computation behind it, both as one
-row. They work whether or not tessary is attached, and tessary re-exports
-both generics.
+interval (or a diagnostic, one row per category or coder), \code{glance()} the
+study and the computation behind it as one row. They work whether or not
+tessary is attached, and tessary re-exports both generics.
+}
+\details{
+Every table of \code{tidy()} follows broom's names: what a row reports on is
+\code{term}, the coefficient \code{estimate}, the bootstrap interval \code{conf.low} and
+\code{conf.high}. Its columns are the same with and without a bootstrap (\code{NA}
+without one) and whatever the \code{thresholds}, so that the tables of several
+fits bind by rows; the shares of the replicates below the thresholds are
+rows of their own table, \code{what = "thresholds"}. Grouped fits
+(\link{set_alpha_by-methods}) give the same tables with the group columns in
+front.
 }
 \examples{
 fit <- set_alpha(news_topics, unit = "article", value = "topic",
                  empty = "none", boot = 200, seed = 1, progress = FALSE)
 tidy(fit)
+tidy(fit, conf.level = 0.9)
 tidy(fit, "categories")
+tidy(fit, "thresholds")
 glance(fit)
 }
 \seealso{

@@ -22,7 +22,9 @@ set_alpha(
   thresholds = c(0.667, 0.8),
   seed = NULL,
   progress = NULL,
-  distance = c("set", "masi", "jaccard", "exact")
+  distance = c("set", "masi", "jaccard", "exact"),
+  chance = c("group", "pooled"),
+  conf.level = NULL
 )
 }
 \arguments{
@@ -93,6 +95,16 @@ more than about two seconds; \code{TRUE} or \code{FALSE} force it.}
 "jaccard" or "exact", the classical alpha with each whole set as one
 label and this distance between sets; a unique beginning of one is
 enough. See Whole sets.}
+
+\item{chance}{With \code{by}: the chance model of the groups. "group"
+(default): each group's expected disagreement comes from its own sets,
+as \code{set_alpha()} on its rows alone computes it. "pooled": every group
+gets the expected disagreement of all groups' pairable sets together,
+and keeps its own observed disagreement; see Groups. A unique beginning
+is enough.}
+
+\item{conf.level}{The same as \code{conf_level}, under the name that broom's
+\link[=tidy.set_alpha]{tidy()} uses; give one of the two.}
 }
 \value{
 An object of class "set_alpha", a list with
@@ -319,6 +331,28 @@ is quoted as R writes a string ("x:y":"z" and "x":"y:z"). The result is a
 \link{set_alpha_by-methods}. A group that cannot be fitted, such as one coded by
 a single coder, or whose sets do not vary, is a row without alpha whose
 \code{note} says why; only when no group can be fitted is it an error.
+
+\code{chance} chooses the chance model of the groups. With "group" (the
+default) each group is a study of its own, with the expected
+disagreement of its own sets: the right model for the variables of a
+codebook, whose categories have nothing in common. Groups of units of one
+variable (batches, languages, waves) are better compared under one chance
+model: with each group's own, a batch that happens to use fewer
+categories, or one category more often, has another expected
+disagreement and so another alpha for the same observed disagreement,
+which skews the comparison most where the groups are small or unbalanced.
+With "pooled" every group's expected disagreement is that of the pairable
+sets of all groups together (the expected disagreement of the whole study,
+as \code{set_alpha()} on all rows computes it when the groups' units are
+distinct), while its observed disagreement stays its own: the groups'
+alphas then differ only by how much their coders disagree. Pooling
+compares categories by their labels across groups, which needs the
+nominal metric and \code{distance = "set"}. A group's bootstrap resamples its
+own units, while the pooled expected disagreement would need every group
+resampled with it, so pooled groups take no bootstrap (\code{boot = 0};
+bootstrap the whole study, or the groups under their own chance model).
+The diagnostics of a group's fit (\code{\link[=category_agreement]{category_agreement()}},
+\code{\link[=coder_agreement]{coder_agreement()}}) recompute under the group's own chance model.
 }
 
 \examples{
@@ -362,6 +396,17 @@ fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
                  boot = 200, seed = 1, progress = FALSE)
 fit$bootstrap$interval
 plot(fit)
+
+# Two batches of units of one variable, compared under one chance model:
+# each batch keeps its observed disagreement and takes the expected
+# disagreement of both batches together.
+batches <- data.frame(unit = rep(1:12, each = 2), coder = c("A", "B"),
+                      batch = rep(c("b1", "b2"), c(16, 8)),
+                      value = c("x", "x", "y", "y", "x", "y", "z", "z", "x", "x",
+                                "y", "y", "z", "x", "x", "x", "x", "x", "x", "y",
+                                "x", "y", "y", "y"))
+set_alpha(batches, by = "batch")
+set_alpha(batches, by = "batch", chance = "pooled")
 }
 \seealso{
 \link{news_topics} for an example study; \code{\link[=category_agreement]{category_agreement()}},

@@ -16,11 +16,18 @@
 
 \method{as.data.frame}{set_alpha_by}(x, row.names = NULL, optional = FALSE, ...)
 
-\method{tidy}{set_alpha_by}(x, what = "alpha", ...)
+\method{tidy}{set_alpha_by}(x, what = "alpha", conf.level = NULL, ...)
 
 \method{glance}{set_alpha_by}(x, ...)
 
-\method{plot}{set_alpha_by}(x, main = "Agreement of each group", xlab = "alpha", pch = 19, ...)
+\method{plot}{set_alpha_by}(
+  x,
+  type = "groups",
+  main = "Agreement of each group",
+  xlab = "alpha",
+  pch = 19,
+  ...
+)
 }
 \arguments{
 \item{x}{A "set_alpha_by" object from \code{\link[=set_alpha]{set_alpha()}} with \code{by}.}
@@ -37,13 +44,22 @@ or a one-row data frame with one element per \code{by} column, such as
 
 \item{row.names, optional}{Unused.}
 
-\item{what}{For \code{tidy()}: "alpha" (one row per group), "categories" or
-"coders" (the stacked diagnostic); unique abbreviations are accepted.}
+\item{what}{For \code{tidy()}: "alpha" (one row per group), "categories",
+"coders" or "thresholds" (the groups' tables stacked); unique
+abbreviations are accepted. See \link[=tidy.set_alpha]{tidy()}.}
+
+\item{conf.level}{For \code{tidy()} with "alpha": the level of the intervals;
+\code{NULL} (default) keeps the fit's.}
+
+\item{type}{For \code{plot()}: "groups" (default), the forest plot of the
+groups. The other types of \link[=plot.set_alpha]{plot()} draw one fit: plot
+a group's, \code{plot(x[["topic"]], type = "categories")}.}
 
 \item{main, xlab}{The title and the label of the x axis of the plot.}
 
 \item{pch, ...}{For \code{plot()}, the symbol and further arguments for
-\code{\link[graphics:points]{graphics::points()}}, such as \code{col}; unused otherwise.}
+\code{\link[graphics:points]{graphics::points()}}, such as \code{col}; for \code{tidy()}, broom's \code{conf.int};
+unused otherwise.}
 }
 \value{
 \code{print()} and \code{plot()} return \code{x} invisibly. \code{x[[i]]}: the
@@ -53,7 +69,11 @@ fitted. \code{as.data.frame()}: one row per group with the \code{by} columns,
 groups), \code{alpha}, \code{conf.low} and \code{conf.high} (the bootstrap interval, \code{NA}
 without one), \code{units}, \code{coders}, \code{pairable.sets} and \code{note} (why a group
 has no alpha, else \code{NA}). \code{tidy()}: the \code{by} columns before the
-columns of \link[=tidy.set_alpha]{tidy()} of each group's fit. \code{glance()}: the
+columns of \link[=tidy.set_alpha]{tidy()} of each group's fit (for "alpha",
+a group without a fit has \code{NA} in all but \code{term}, \code{metric} and
+\code{distance}). \link[=summary.set_alpha_by]{summary()} and
+\link[=confint.set_alpha_by]{confint()} report each group's alpha, interval
+and where its coders disagree. \code{glance()}: the
 \code{by} columns, the columns of \link[=glance.set_alpha]{glance()} and \code{note}.
 }
 \description{
@@ -71,7 +91,9 @@ stack the tables of the groups, with the group columns in front, and
 A group that cannot be fitted (a single coder, no unit coded twice) has no
 fit and no alpha, and one whose sets do not vary an alpha of \code{NA}; the
 \code{note} column tells why. Such groups are left out of the stacked tables and
-the plot.
+the plot. \code{print()} lists them under "No alpha:", and the notes of groups
+that have an alpha (such as a warning about their labels or bootstrap)
+under "Notes:".
 
 Every table of the groups has the \code{by} columns first, under their own
 names. A column of the results whose name a \code{by} column already has gets a

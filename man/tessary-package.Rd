@@ -20,6 +20,18 @@ and ratio metrics are supported.
 wide data frame, with a bootstrap interval on request; \code{\link[=summary]{summary()}},
 \link[=plot.set_alpha]{plot()}, \link[=confint.set_alpha]{confint()},
 \link[=tidy.set_alpha]{tidy()} and \link[=glance.set_alpha]{glance()} report it.
+\item With \code{by}, \code{\link[=set_alpha]{set_alpha()}} fits each group of a data frame, such as
+each variable of a codebook or each batch of a study, on its own
+(\code{chance = "pooled"} compares batches of one variable under one
+chance model); \link[=summary.set_alpha_by]{summary()}, \code{print()},
+\link[=tidy.set_alpha_by]{tidy()} and a forest plot report the groups side
+by side (see \link{set_alpha_by-methods}).
+\item \code{\link[=read_annotations]{read_annotations()}} reads the exports of labelling tools (Label
+Studio, JSON lines, one file per annotator) into a long data frame
+for \code{\link[=set_alpha]{set_alpha()}}.
+\item \code{\link[=agreement_app]{agreement_app()}} is a point-and-click app for people who do not
+write R: upload a file, choose its columns and read alpha, its
+interval and the diagnostics, with the R code that reproduces them.
 \item \code{\link[=category_agreement]{category_agreement()}}, \code{\link[=coder_agreement]{coder_agreement()}}, \code{\link[=unit_disagreement]{unit_disagreement()}}
 and \code{\link[=coincidences]{coincidences()}} show where the coders disagree.
 \item \code{\link[=set_distance]{set_distance()}} gives the distance between two codings, and

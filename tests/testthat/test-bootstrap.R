@@ -268,11 +268,10 @@ test_that("the shares, print, tidy and the plot follow `thresholds`", {
   expect_output(print(summary(fit)), "replicates below 0.5: .*below 0.9:")
   tidied <- tidy(fit)
   expect_identical(tidied$std.error, stats::sd(replicates))
-  expect_identical(unlist(tidied[c("below.0.5", "below.0.9")], use.names = FALSE),
-                   unname(fit$bootstrap$below))
-  expect_identical(names(tidy(quiet_alpha(textbook_ratings, thresholds = 0.7))),
-                   c("metric", "distance", "estimate", "std.error", "conf.low", "conf.high",
-                     "conf.level", "below.0.7"))
+  expect_identical(tidy(fit, "thresholds")$share.below, unname(fit$bootstrap$below))
+  expect_identical(tidy(fit, "thresholds")$threshold, c(0.5, 0.9))
+  # The columns of tidy() do not depend on the thresholds.
+  expect_identical(names(tidy(quiet_alpha(textbook_ratings, thresholds = 0.7))), names(tidied))
   file <- tempfile(fileext = ".pdf")
   grDevices::pdf(file)
   expect_identical(plot(fit), fit)

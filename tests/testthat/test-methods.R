@@ -70,22 +70,35 @@ test_that("coef, nobs, tidy, glance and as.data.frame report the fit", {
     tidied <- tidy(fit)
     defined <- bootstrap$replicates[!is.na(bootstrap$replicates)]
     expect_identical(tidied, data.frame(
-      metric = fit$metric, distance = "set", estimate = fit$alpha,
+      term = "alpha", estimate = fit$alpha,
       std.error = if (is.null(bootstrap)) NA_real_ else stats::sd(defined),
       conf.low = if (is.null(bootstrap)) NA_real_ else bootstrap$interval[1],
       conf.high = if (is.null(bootstrap)) NA_real_ else bootstrap$interval[2],
       conf.level = if (is.null(bootstrap)) NA_real_ else 0.95,
-      below.0.667 = if (is.null(bootstrap)) NA_real_ else mean(defined < 0.667),
-      below.0.8 = if (is.null(bootstrap)) NA_real_ else mean(defined < 0.8),
-      stringsAsFactors = FALSE), info = name)
+      metric = fit$metric, distance = "set", stringsAsFactors = FALSE), info = name)
     expect_identical(tidy(fit, what = "alpha"), tidied, info = name)
-    # The diagnostics' coefficient column is `estimate`, as in tidy(fit).
-    categories <- category_agreement(fit)
-    names(categories)[names(categories) == "alpha"] <- "estimate"
-    expect_identical(tidy(fit, "categories"), categories, info = name)
-    coders <- coder_agreement(fit)
-    names(coders)[names(coders) == "alpha_without"] <- "estimate"
-    expect_identical(tidy(fit, "cod"), coders, info = name)
+    expect_identical(tidy(fit, "thresholds"), data.frame(
+      term = "alpha", threshold = c(0.667, 0.8),
+      share.below = if (is.null(bootstrap)) NA_real_ else c(mean(defined < 0.667),
+                                                             mean(defined < 0.8)),
+      stringsAsFactors = FALSE), info = name)
+    # The diagnostics in the same layout: the category or coder as `term`,
+    # its coefficient as `estimate`, the interval columns with or without a
+    # bootstrap, then the diagnostic's own columns.
+    na_interval <- function(table) {
+      if (is.null(table$conf.low)) table$conf.low <- table$conf.high <- NA_real_
+      table
+    }
+    categories <- na_interval(category_agreement(fit))
+    expect_identical(tidy(fit, "categories"), data.frame(
+      term = categories$category, estimate = categories$alpha, conf.low = categories$conf.low,
+      conf.high = categories$conf.high, sets = categories$sets, share = categories$share,
+      stringsAsFactors = FALSE), info = name)
+    coders <- na_interval(coder_agreement(fit))
+    expect_identical(tidy(fit, "cod"), data.frame(
+      term = coders$coder, estimate = coders$alpha_without, conf.low = coders$conf.low,
+      conf.high = coders$conf.high, units = coders$units, mean.distance = coders$distance,
+      stringsAsFactors = FALSE), info = name)
 
     expect_identical(glance(fit), data.frame(
       alpha = fit$alpha, observed = fit$observed, expected = fit$expected, units = fit$units,
@@ -145,7 +158,26 @@ test_that("bad arguments of the standard methods are rejected", {
     tidy(fit, what = "units")
     tidy(fit, what = 1)
     tidy(fit, what = c("alpha", "x"))
+    tidy(fit, conf_level = 0.9)
+    tidy(fit, "categories", conf.level = 0.9)
+    tidy(method_fits$plain(0.95), conf.level = 0.9)
+    confint(fit, conf.level = 0.9)
+    confint(fit, 1, 0.9, TRUE)
   })
+})
+
+test_that("tidy() gives the interval at `conf.level`, as confint() does", {
+  fit <- method_fits$bootstrap(0.95)
+  at_half <- tidy(fit, conf.level = 0.5)
+  expect_identical(unlist(at_half[c("conf.low", "conf.high")], use.names = FALSE),
+                   as.vector(confint(fit, level = 0.5)))
+  expect_identical(at_half$conf.level, 0.5)
+  # broom's conf.int changes nothing: the interval is always there.
+  expect_identical(tidy(fit, conf.int = TRUE), tidy(fit))
+  # set_alpha() takes broom's spelling of the level too.
+  expect_identical(method_fits$bootstrap(0.5), quiet_alpha(textbook_ratings, "interval",
+                                                           boot = 100, seed = 4,
+                                                           conf.level = 0.5))
 })
 
 test_that("the summary names the weakest categories and the coder to drop", {

@@ -39,7 +39,8 @@ test_that("each group's fit is set_alpha() on the group's rows", {
   tidied <- tidy(fits)
   expect_identical(tidied[3, -1], `row.names<-`(tidy(fits[["topic"]]), 3L))
   expect_identical(tidied$metric, table$metric)
-  expect_true(all(is.na(tidied[1, -(1:3)])))
+  expect_identical(tidied$term, rep("alpha", 3))
+  expect_true(all(is.na(tidied[1, c("estimate", "std.error", "conf.low", "conf.high")])))
   glanced <- glance(fits)
   expect_identical(glanced[2, names(glance(fits[["tone"]]))],
                    `row.names<-`(glance(fits[["tone"]]), 2L))
@@ -63,12 +64,17 @@ test_that("the diagnostics stack the groups' tables", {
   expect_identical(coder_agreement(fits), stacked(coder_agreement))
   expect_identical(coder_agreement(fits, pairs = TRUE), stacked(coder_agreement, pairs = TRUE))
   expect_identical(unit_disagreement(fits), stacked(unit_disagreement))
-  expect_identical(tidy(fits, "categories"), category_agreement(fits))
+  for (what in c("categories", "coders", "thresholds")) {
+    expect_identical(tidy(fits, what), stacked(tidy, what), label = what)
+  }
+  expect_identical(tidy(fits, conf.level = 0.5)[2, -1],
+                   `row.names<-`(tidy(fits[["tone"]], conf.level = 0.5), 2L))
   expect_identical(coincidences(fits), list(tone = coincidences(fits[["tone"]]),
                                             topic = coincidences(fits[["topic"]])))
   file <- tempfile(fileext = ".pdf")
   grDevices::pdf(file)
   expect_identical(plot(fits), fits)
+  expect_no_warning(expect_identical(plot(fits, type = "gr"), fits))
   expect_identical(plot(codebook_fits(thresholds = 0.5), pch = 1), codebook_fits(thresholds = 0.5))
   grDevices::dev.off()
   unlink(file)
@@ -286,5 +292,96 @@ test_that("group names stay apart when the values hold the separator", {
     fits[[list(first = "x", second = "z")]]
     fits[[list(first = "x")]]
     quiet_alpha(data, by = c("first", "second"), metric = c("x:y:z" = "ordinal"))
+  })
+})
+
+test_that("summary() and confint() give each group's numbers of its own fit", {
+  fits <- codebook_fits(boot = 100, seed = 4)
+  summarised <- summary(fits)
+  expect_s3_class(summarised, "summary.set_alpha_by")
+  expect_identical(summarised$variable, c("solo", "tone", "topic"))
+  for (group in c("tone", "topic")) {
+    alone <- summary(fits[[group]])
+    row <- summarised[summarised$variable == group, ]
+    expect_identical(c(row$alpha, row$conf.low, row$conf.high),
+                     c(alone$alpha, alone$bootstrap$interval), label = group)
+    weakest <- alone$weakest_categories
+    expect_identical(row$weakest.categories,
+                     paste(weakest$category, decimals(weakest$alpha, 3), collapse = ", "),
+                     label = group)
+    removal <- alone$coder_removal
+    expect_identical(row$coder.removal, if (nrow(removal)) removal$coder else NA_character_,
+                     label = group)
+    expect_identical(row$alpha.without, if (nrow(removal)) removal$alpha_without else NA_real_,
+                     label = group)
+  }
+  expect_true(all(is.na(unlist(summarised[1, c("alpha", "weakest.categories",
+                                               "coder.removal")]))))
+  output <- capture.output(print(summarised))
+  expect_match(output, "^ topic +nominal +[0-9.]+ +[0-9.]+ +[0-9.]+ ", all = FALSE)
+  expect_match(output, "95% bootstrap percentile intervals", all = FALSE)
+
+  bounds <- confint(fits, level = 0.9)
+  expect_identical(dimnames(bounds), list(c("solo", "tone", "topic"), c("5 %", "95 %")))
+  expect_identical(bounds["topic", ], confint(fits[["topic"]], level = 0.9)[1, ])
+  expect_true(all(is.na(bounds["solo", ])))
+  expect_identical(confint(fits, c("topic", "tone")), confint(fits)[3:2, ])
+  expect_identical(confint(fits, 3), confint(fits)[3, , drop = FALSE])
+  expect_snapshot(error = TRUE, {
+    confint(codebook_fits())
+    confint(fits, "sport")
+    confint(fits, 4)
+    confint(fits, conf_level = 0.9)
+    plot(fits, type = "categories")
+    plot(fits, type = "pie")
+  })
+})
+
+test_that("print() keeps `No alpha:` for groups without one and notes others", {
+  # Two coders who agree on all but one of three units: a bootstrap of few
+  # replicates warns, and the group keeps its alpha with the note.
+  data <- data.frame(unit = rep(1:6, each = 2), coder = c("A", "B"),
+                     group = rep(c("g1", "g2"), each = 6),
+                     value = c("x", "x", "y", "y", "x", "y", "x", "x", "x", "x", "x", "x"))
+  fits <- quiet_alpha(data, by = "group", boot = 20, seed = 1)
+  output <- paste(capture.output(print(fits)), collapse = "\n")
+  expect_match(output, "Notes:\n  g1: only [0-9]+ defined bootstrap replicates")
+  expect_match(output, "No alpha:\n  g2: ")
+  expect_false(grepl("No alpha:\n  g1", output))
+})
+
+test_that("pooled groups take the expected disagreement of all rows", {
+  # Batches of units of one variable, unbalanced: distinct units in each.
+  batches <- data.frame(unit = rep(1:15, each = 3), coder = c("A", "B", "C"),
+                        batch = rep(c("b1", "b2", "b3"), c(27, 12, 6)),
+                        value = c("x;y", "x", "x", "y", "y", "y", "z", "z", "x", "x", "x", "x",
+                                  "y;z", "y", "z", "x", "y", "x", "z", "z", "z", "x", "x", "y",
+                                  "none", "none", "x", "w", "w", "w", "w", "x", "w", "w", "w",
+                                  "w", "x", "x", "y", "x", "x", "x", "y", "y", "z"))
+  whole <- quiet_alpha(batches[-3], empty = "none")
+  pooled <- quiet_alpha(batches, by = "batch", chance = "pooled", empty = "none")
+  own <- quiet_alpha(batches, by = "batch", empty = "none")
+  for (group in names(pooled$fits)) {
+    expect_identical(pooled[[group]]$expected, whole$expected, label = group)
+    expect_identical(pooled[[group]]$observed, own[[group]]$observed, label = group)
+    expect_identical(pooled[[group]]$alpha, 1 - own[[group]]$observed / whole$expected,
+                     label = group)
+  }
+  # The batches' own chance models differ, so pooling changes their alphas.
+  expect_false(isTRUE(all.equal(own[["b3"]]$expected, whole$expected)))
+  expect_match(capture.output(print(pooled)), "Chance model: pooled", all = FALSE)
+  # Relabelling the categories in one batch alone changes the pooled model;
+  # relabelling them in all batches alike does not.
+  relabelled <- batches
+  relabelled$value <- chartr("xyzw", "pqrs", relabelled$value)
+  expect_identical(quiet_alpha(relabelled, by = "batch", chance = "pool",
+                               empty = "none")[["b1"]]$alpha, pooled[["b1"]]$alpha)
+  expect_snapshot(error = TRUE, {
+    set_alpha(batches, by = "batch", chance = "pooled", boot = 10)
+    set_alpha(batches, by = "batch", chance = "pooled", metric = "ordinal")
+    set_alpha(batches, by = "batch", chance = "pooled", distance = "masi")
+    set_alpha(batches, chance = "pooled")
+    set_alpha(batches, by = "batch", chance = "all")
+    set_alpha(batches, by = "batch", conf_level = 0.9, conf.level = 0.8)
   })
 })
