@@ -100,7 +100,7 @@ flat_study <- function(records, metric, levels, empty) {
     cell <- cell[kept]
     value <- value[kept]
   }
-  sets <- cell_runs(cell, length(records$units) * length(records$coders))
+  sets <- cell_runs(cell, as.double(length(records$units)) * length(records$coders))
   set_size <- sets$count
   if (length(value) && min(value) == 0L) {
     # An empty set is the first record of its cell and must be its only one.
