@@ -14,7 +14,7 @@ label_keys <- function(labels) {
   if (is.factor(labels)) {
     return(list(labels = levels(labels)[as.integer(keyed$labels)], key = keyed$key))
   }
-  order <- label_order(keyed$labels)
+  order <- if (!keyed$sorted) label_order(keyed$labels)
   if (is.null(order)) return(list(labels = keyed$labels, key = keyed$key))
   rank <- integer(length(order))
   rank[order] <- seq_along(order)
@@ -25,25 +25,25 @@ label_keys <- function(labels) {
 # position among them (NA for NA). Each label is looked at once, however many
 # elements repeat it: a factor's codes and whole numbers of a range not much
 # wider than their count are counted into bins, which also gives them in
-# order (a factor's used levels as a factor, numbers sorted); other labels
-# are hashed once and come in the order they first occur.
+# order (a factor's used levels as a factor, numbers sorted: `sorted`);
+# other labels are hashed once and come in the order they first occur.
 distinct_labels <- function(labels) {
   if (is.factor(labels)) {
     codes <- as.integer(labels)
     used <- tabulate(codes, nlevels(labels)) > 0L
     return(list(labels = structure(which(used), levels = levels(labels), class = class(labels)),
-                key = used_rank(codes, used)))
+                key = used_rank(codes, used), sorted = TRUE))
   }
   bins <- number_bins(labels)
   if (!is.null(bins)) {
     used <- tabulate(bins$bin, bins$count) > 0L
     numbers <- which(used) + bins$offset
     return(list(labels = if (is.double(labels)) as.double(numbers) else numbers,
-                key = used_rank(bins$bin, used)))
+                key = used_rank(bins$bin, used), sorted = TRUE))
   }
   distinct <- unique(labels)
   distinct <- distinct[!is.na(distinct)]
-  list(labels = distinct, key = match(labels, distinct))
+  list(labels = distinct, key = match(labels, distinct), sorted = FALSE)
 }
 
 # The rank of each bin among the `used` bins; the bins themselves (no copy)
@@ -57,9 +57,10 @@ used_rank <- function(bin, used) {
 # `offset`. NULL for other labels, which are hashed instead.
 number_bins <- function(x) {
   if (is.object(x) || !(is.integer(x) || is.double(x))) return(NULL)
-  # No number at all gives Inf.
-  low <- suppressWarnings(min(x, na.rm = TRUE))
-  high <- suppressWarnings(max(x, na.rm = TRUE))
+  # which.min() and which.max() skip NA, and find nothing without a number.
+  low <- x[which.min(x)]
+  if (!length(low)) return(NULL)
+  high <- x[which.max(x)]
   count <- as.double(high) - low + 1
   if (!is.finite(count) || low < -.Machine$integer.max || high > .Machine$integer.max ||
       count > min(2 * length(x) + 1e5, .Machine$integer.max)) {
