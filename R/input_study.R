@@ -73,7 +73,8 @@ flat_study <- function(records, metric, levels, empty) {
   cell <- records$cell
   record <- NULL
   if (anyNA(value)) {
-    record <- which(!is.na(value))
+    # The coded records, those with a value; which() passes over NA.
+    record <- which(value >= 0L)
     cell <- cell[record]
     value <- value[record]
   }

@@ -1,6 +1,8 @@
 # Seconds and peak memory of reading coding data into the flat study alone
-# (reliability_data(), nominal), each input in a fresh R process
-# (bench/measure.R: best of three, peak resident MB of that process):
+# (reliability_data(), nominal), each input in a fresh R process, as
+# bench/measure.R measures (best of three, peak resident MB of that process),
+# with the processor seconds beside the elapsed ones: on a shared machine the
+# elapsed time also counts waiting for a core.
 #   - a 5 coders x 1e6 units matrix of values 1..10, 10% not coded;
 #   - the long data frame of bench/peers.R's set_valued_long(1e6): 11.2
 #     million rows, a row per category of sets of 1-4 of 30 categories, 10%
@@ -13,7 +15,6 @@
 # Run from the package root: Rscript bench/read-study.R [parts]
 #   parts  any of matrix,long,strings,shuffled,small (default all)
 library(tessary)
-source("bench/measure.R")
 arguments <- commandArgs(trailingOnly = TRUE)
 parts <- if (length(arguments)) strsplit(arguments[1], ",")[[1]] else
   c("matrix", "long", "strings", "shuffled", "small")
@@ -51,11 +52,29 @@ set_valued_long <- function(units, as_text = FALSE, shuffled = FALSE) {
 read_study <- function(data) invisible(tessary:::reliability_data(data, "nominal"))
 read_study_50 <- function(data) for (i in 1:50) tessary:::reliability_data(data, "nominal")
 
-row <- function(label, make, code, calls = 1) {
-  result <- measure(make, code)
-  cat(sprintf("%-44s %9.4f %9.0f\n", label, result[["seconds"]] / calls, result[["peak_mb"]]))
+measure_reading <- function(make, code) {
+  callr::r(function(make, code) {
+    library(tessary)
+    set.seed(1)
+    data <- make()
+    invisible(gc())
+    reset <- "/proc/self/clear_refs"
+    if (file.exists(reset)) try(writeLines("5", reset), silent = TRUE)
+    times <- vapply(1:3, function(i) {
+      time <- system.time(code(data))
+      c(time[["elapsed"]], time[["user.self"]] + time[["sys.self"]])
+    }, numeric(2))
+    status <- readLines("/proc/self/status")
+    peak <- as.numeric(gsub("[^0-9]", "", grep("^VmHWM", status, value = TRUE))) / 1024
+    c(apply(times, 1, min), peak)
+  }, list(make = make, code = code), libpath = .libPaths())
 }
-cat(sprintf("%-44s %9s %9s\n", "input", "seconds", "peak MB"))
+row <- function(label, make, code, calls = 1) {
+  result <- measure_reading(make, code)
+  cat(sprintf("%-44s %9.4f %9.4f %9.0f\n", label, result[1] / calls, result[2] / calls,
+              result[3]))
+}
+cat(sprintf("%-44s %9s %9s %9s\n", "input", "elapsed", "cpu", "peak MB"))
 if ("matrix" %in% parts) row("matrix 5 x 1e6, values 1..10", single_valued(1e6), read_study)
 if ("long" %in% parts) row("long 11.2M rows, integers", set_valued_long(1e6), read_study)
 if ("strings" %in% parts) {
