@@ -29,9 +29,10 @@ cell_categories <- function(cells, sep, place, keep_blank, numbers_as_text,
   }
   # Each distinct cell is checked, trimmed and split once: a long data frame
   # repeats a few labels over many rows.
-  distinct <- unique(cells)
+  distinct <- distinct_values(cells)
+  of_cell <- distinct$index
+  distinct <- distinct$values
   if (!all(validEnc(distinct))) check_text(cells, text_place)
-  of_cell <- match(cells, distinct)
   text <- plain_labels(distinct, keep_blank)
   if (is.null(sep)) {
     keyed <- distinct_labels(if (numbers_as_text) number_text(text) else text)

@@ -50,11 +50,7 @@ long_records <- function(data, unit, coder, value, sep, keep_blank) {
 row_labels <- function(labels, column) {
   plain <- function(labels) column_labels(labels, column, "labels", "needs a unit and a coder")
   if (!is.character(labels)) return(label_keys(plain(labels)))
-  distinct <- unique(labels)
-  text <- tryCatch(plain(distinct), error = function(e) plain(labels))
-  keys <- label_keys(text)
-  # Labels that trimming left as they were are found among the sorted labels
-  # at once.
-  if (identical(text, distinct)) return(list(labels = keys$labels, key = match(labels, keys$labels)))
-  list(labels = keys$labels, key = keys$key[match(labels, distinct)])
+  distinct <- distinct_values(labels)
+  keys <- label_keys(tryCatch(plain(distinct$values), error = function(e) plain(labels)))
+  list(labels = keys$labels, key = keys$key[distinct$index])
 }

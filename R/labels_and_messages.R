@@ -46,6 +46,28 @@ distinct_labels <- function(labels) {
   list(labels = distinct, key = match(labels, distinct), sorted = FALSE)
 }
 
+# The distinct values of `x` in the order they first occur (NA among them)
+# and the position of each element among them, as unique() and match() give
+# them. Columns mostly repeat a few labels: when the first rows hold few,
+# they make a small table that every element is matched against, and only
+# the elements not found in it are hashed again, so that a long column of
+# few labels is not hashed into a table as large as the column.
+distinct_values <- function(x) {
+  head <- seq_len(min(length(x), 65536L))
+  first <- unique(x[head])
+  if (length(head) == length(x)) return(list(values = first, index = match(x, first)))
+  if (length(first) > 1024L) {
+    values <- unique(x)
+    return(list(values = values, index = match(x, values)))
+  }
+  index <- match(x, first)
+  if (!anyNA(index)) return(list(values = first, index = index))
+  later <- which(is.na(index))
+  more <- unique(x[later])
+  index[later] <- length(first) + match(x[later], more)
+  list(values = c(first, more), index = index)
+}
+
 # The rank of each bin among the `used` bins; the bins themselves (no copy)
 # when every bin is used.
 used_rank <- function(bin, used) {

@@ -216,6 +216,19 @@ test_that("labels are keyed as sort() and match() key them, whichever way is tak
   }
 })
 
+test_that("the distinct values of a long column come as unique() and match() give them", {
+  n <- 70000
+  few_then_more <- rep(c("b", "a"), length.out = n)
+  few_then_more[c(66000, 67000, 69000)] <- c("c", NA, "a​b")
+  columns <- list(few = rep(c("y", NA, "x"), length.out = n), few_then_more = few_then_more,
+                  many = sprintf("u%05d", with_seed(1, sample(n))), short = c("b", NA, "a", "b"))
+  for (name in names(columns)) {
+    x <- columns[[name]]
+    expect_identical(distinct_values(x), list(values = unique(x), index = match(x, unique(x))),
+                     info = name)
+  }
+})
+
 # The long form of a coders x units matrix of set cells ("1;4", "" the empty
 # set, NA not coded): one row per unit, coder and category, "none" for the
 # empty set.
