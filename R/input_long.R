@@ -51,6 +51,12 @@ row_labels <- function(labels, column) {
   plain <- function(labels) column_labels(labels, column, "labels", "needs a unit and a coder")
   if (!is.character(labels)) return(label_keys(plain(labels)))
   distinct <- distinct_values(labels)
-  keys <- label_keys(tryCatch(plain(distinct$values), error = function(e) plain(labels)))
-  list(labels = keys$labels, key = keys$key[distinct$index])
+  text <- tryCatch(plain(distinct$values), error = function(e) plain(labels))
+  # Labels that trimming left as they were are still distinct.
+  if (identical(text, distinct$values)) {
+    return(sorted_keys(list(labels = text, key = distinct$index, sorted = FALSE)))
+  }
+  keyed <- distinct_labels(text)
+  keyed$key <- keyed$key[distinct$index]
+  sorted_keys(keyed)
 }

@@ -14,6 +14,12 @@ label_keys <- function(labels) {
   if (is.factor(labels)) {
     return(list(labels = levels(labels)[as.integer(keyed$labels)], key = keyed$key))
   }
+  sorted_keys(keyed)
+}
+
+# Distinct labels and the position of each element among them (as
+# distinct_labels() gives them), with the labels sorted as sort() does.
+sorted_keys <- function(keyed) {
   order <- if (!keyed$sorted) label_order(keyed$labels)
   if (is.null(order)) return(list(labels = keyed$labels, key = keyed$key))
   rank <- integer(length(order))
