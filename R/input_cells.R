@@ -17,8 +17,7 @@
 # (see distinct_labels()), and for each category of a cell its position among
 # them, `category` (NA: not coded), and its `cell`. A category given twice
 # in one cell is given twice here; flat_study() keeps it once.
-cell_categories <- function(cells, sep, place, keep_blank, numbers_as_text,
-                            text_place = place) {
+cell_categories <- function(cells, sep, place, keep_blank, numbers_as_text, text_place) {
   if (is.factor(cells)) check_text(cells, text_place)
   if (is.factor(cells) && !all(is_plain_category(levels(cells), sep))) {
     cells <- as.character(cells)

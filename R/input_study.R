@@ -78,8 +78,8 @@ flat_study <- function(records, metric, levels, empty) {
     cell <- cell[record]
     value <- value[record]
   }
-  # `record[i]` is the record at position i, as the records are put in order
-  # below (positions, where no record was left out).
+  # The records at positions i of `cell` and `value`, which leave out records
+  # and put them in order below; `record` is NULL while position i is record i.
   record_at <- function(i) if (is.null(record)) i else record[i]
 
   # The records in cell and value order (each set is a run of one cell),
