@@ -59,9 +59,9 @@ distinct_labels <- function(labels) {
 # the elements not found in it are hashed again, so that a long column of
 # few labels is not hashed into a table as large as the column.
 distinct_values <- function(x) {
-  head <- seq_len(min(length(x), 65536L))
-  first <- unique(x[head])
-  if (length(head) == length(x)) return(list(values = first, index = match(x, first)))
+  first_rows <- seq_len(min(length(x), 65536L))
+  first <- unique(x[first_rows])
+  if (length(first_rows) == length(x)) return(list(values = first, index = match(x, first)))
   if (length(first) > 1024L) {
     values <- unique(x)
     return(list(values = values, index = match(x, values)))
@@ -90,7 +90,7 @@ number_bins <- function(x) {
   if (!length(low)) return(NULL)
   high <- x[which.max(x)]
   count <- as.double(high) - low + 1
-  if (!is.finite(count) || low < -.Machine$integer.max || high > .Machine$integer.max ||
+  if (!is.finite(count) || low <= -.Machine$integer.max || high > .Machine$integer.max ||
       count > min(2 * length(x) + 1e5, .Machine$integer.max)) {
     return(NULL)
   }

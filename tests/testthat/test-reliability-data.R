@@ -199,6 +199,7 @@ test_that("labels are keyed as sort() and match() key them, whichever way is tak
     counted_integers = c(5L, 3L, NA, 3L, 9L, -2L),
     counted_whole_doubles = c(4, 1, 1, 1e5, -0, NA),
     far_integers = c(10L^(0:9), 7L),
+    lowest_integers = c(2L, 0L, 1L) - .Machine$integer.max,
     fractions = c(0.1 + 0.2, 0.3, 1 / 3, 0.3),
     byte_order_strings = c("u10", "u9", "u10", "a", NA),
     collated_strings = c("b", "B", "a", "_x", "A", "b"),
