@@ -675,6 +675,7 @@ check_text <- function(x, place) {
   text <- if (is.factor(x)) levels(x) else x
   if (!is.character(text)) return(invisible())
   invalid <- which(!validEnc(text))
+  if (!length(invalid)) return(invisible())
   # A factor's levels count where some element uses them.
   at <- if (is.factor(x)) which(as.integer(x) %in% invalid) else invalid
   if (!length(at)) return(invisible())
@@ -702,8 +703,8 @@ column_labels <- function(labels, column, what, needs) {
   }
   check_text(labels, function(i) sprintf("in row %d of column '%s'", i, column))
   labels <- plain_labels(labels, keep_blank = FALSE)
-  absent <- which(is.na(labels))
-  if (length(absent)) {
+  if (anyNA(labels)) {
+    absent <- which(is.na(labels))
     abort("column '%s' is NA or blank in row %s; every row %s", column, show_value(absent),
           needs)
   }

@@ -88,7 +88,8 @@ unit_coder_place <- function(unit, coder, row = NULL) {
 
 # The place of record i of flat_study()'s records.
 record_place <- function(records, i) {
-  unit_coder_place(records$units[records$unit[i]], records$coders[records$coder[i]],
+  unit_coder_place(records$units[cell_unit(records$cell[i], length(records$coders))],
+                   records$coders[cell_coder(records$cell[i], length(records$coders))],
                    records$row[i])
 }
 

@@ -6,10 +6,13 @@ numeric_metrics <- c("interval", "ratio")
 # Returns `levels` (the categories in value order), `values` (the number of
 # each value: the category itself for interval and ratio, its position
 # otherwise) and `index` (the value of each element of `categories`, NA where
-# the category is NA). `place(i)` describes where the i-th category was found.
-category_scale <- function(categories, metric, levels = NULL, place = NULL) {
+# the category is NA). Messages about bad categories list them in the order
+# of the data and say where the first is: `found` is NULL (the order of
+# `categories`, no place) or a list of `record(i)`, the record where category
+# i first occurs, and `place(r)`, the place of record r.
+category_scale <- function(categories, metric, levels = NULL, found = NULL) {
   levels <- if (is.null(levels)) {
-    observed_levels(categories, metric, place)
+    observed_levels(categories, metric, found)
   } else {
     checked_levels(levels, metric)
   }
@@ -24,7 +27,7 @@ category_scale <- function(categories, metric, levels = NULL, place = NULL) {
   # Categories are matched to the levels exactly: numbers by value, so that
   # 0.1 + 0.2 does not match the level "0.3", other categories as text.
   index <- if (is.numeric(levels)) {
-    match(numbers_of(categories, "`levels` are numbers", place), levels)
+    match(numbers_of(categories, "`levels` are numbers", found), levels)
   } else if (is.numeric(categories) && !is.factor(categories)) {
     match(categories, suppressWarnings(as.numeric(levels)), incomparables = NA)
   } else {
@@ -32,9 +35,9 @@ category_scale <- function(categories, metric, levels = NULL, place = NULL) {
   }
   unknown <- which(!is.na(categories) & is.na(index))
   if (length(unknown)) {
-    missing_labels <- unique(label_text(categories[unknown]))
-    abort("%s %s not among `levels`%s", show_value(missing_labels),
-          if (length(missing_labels) == 1L) "is" else "are", first_place(place, unknown[1]))
+    bad <- bad_categories(categories, unknown, found)
+    abort("%s %s not among `levels`%s", show_value(bad$labels),
+          if (length(bad$labels) == 1L) "is" else "are", bad$place)
   }
   values <- if (numeric_metric) {
     scale <- value_scale(levels)
@@ -49,7 +52,7 @@ category_scale <- function(categories, metric, levels = NULL, place = NULL) {
 
 # The categories in value order when the user gives no `levels`: a factor's
 # levels, sorted numbers, or (nominal only) sorted strings.
-observed_levels <- function(categories, metric, place) {
+observed_levels <- function(categories, metric, found) {
   if (is.factor(categories)) {
     if (metric == "ordinal" && !is.ordered(categories)) {
       abort(paste(ordinal_order_needed, "(the levels of an unordered factor, often merely",
@@ -63,7 +66,7 @@ observed_levels <- function(categories, metric, place) {
     return(numbers_first(unique(as.character(present))))
   }
   requirement <- if (metric == "ordinal") ordinal_order_needed else numbers_needed(metric)
-  numbers <- numbers_of(categories, requirement, place)
+  numbers <- numbers_of(categories, requirement, found)
   sort(unique(numbers[!is.na(numbers)]))
 }
 
@@ -90,7 +93,7 @@ numbers_needed <- function(metric) {
 
 # The number each category stands for; a category that is not a number is an
 # error that states the `requirement` it breaks.
-numbers_of <- function(categories, requirement, place = NULL) {
+numbers_of <- function(categories, requirement, found = NULL) {
   numbers <- if (is.numeric(categories)) {
     as.numeric(categories)
   } else {
@@ -98,10 +101,20 @@ numbers_of <- function(categories, requirement, place = NULL) {
   }
   bad <- which(!is.na(categories) & is.na(numbers))
   if (length(bad)) {
-    abort("%s; not a number: %s%s", requirement,
-          show_value(unique(as.character(categories[bad]))), first_place(place, bad[1]))
+    bad <- bad_categories(categories, bad, found)
+    abort("%s; not a number: %s%s", requirement, show_value(bad$labels), bad$place)
   }
   numbers
+}
+
+# The distinct labels of the categories at `bad` as messages list them, in
+# the order in which the data first gives them, and " (first at <place>)"
+# (see category_scale() for `found`).
+bad_categories <- function(categories, bad, found) {
+  if (is.null(found)) return(list(labels = unique(label_text(categories[bad])), place = ""))
+  first <- found$record(bad)
+  list(labels = unique(label_text(categories[bad[order(first)]])),
+       place = first_place(found$place, min(first)))
 }
 
 # Sorts labels that are numbers by their value, ahead of the other labels.

@@ -12,23 +12,31 @@
 # cell ends it, as a trailing blank would. Where a frame mixes number and
 # string columns (`numbers_as_text`), pieces that read as numbers are written
 # as the number columns are, so that 1e5 and "1e+05" are one category.
-# Returns `category` and `cell`, the cell of each category. A category given
-# twice in one cell is given twice here; flat_study() keeps it once.
-cell_categories <- function(cells, sep, place, keep_blank, numbers_as_text) {
+# Strings that are not valid text are an error at `text_place(i)`, the place
+# of cell i (see check_text()). Returns `categories`, the distinct categories
+# (see distinct_labels()), and for each category of a cell its position among
+# them, `category` (NA: not coded), and its `cell`. A category given twice
+# in one cell is given twice here; flat_study() keeps it once.
+cell_categories <- function(cells, sep, place, keep_blank, numbers_as_text, text_place) {
+  if (is.factor(cells)) check_text(cells, text_place)
   if (is.factor(cells) && !all(is_plain_category(levels(cells), sep))) {
     cells <- as.character(cells)
   }
   if (!is.character(cells)) {
-    return(list(category = plain_labels(cells, keep_blank), cell = seq_along(cells)))
+    keyed <- distinct_labels(plain_labels(cells, keep_blank))
+    return(list(categories = keyed$labels, category = keyed$key, cell = seq_along(cells)))
   }
-  # Each distinct cell is trimmed and split once: a long data frame repeats
-  # a few labels over many rows.
-  distinct <- unique(cells)
-  of_cell <- match(cells, distinct)
+  # Each distinct cell is checked, trimmed and split once: a long data frame
+  # repeats a few labels over many rows.
+  distinct <- distinct_values(cells)
+  of_cell <- distinct$index
+  distinct <- distinct$values
+  if (!all(validEnc(distinct))) check_text(cells, text_place)
   text <- plain_labels(distinct, keep_blank)
   if (is.null(sep)) {
-    category <- if (numbers_as_text) number_text(text) else text
-    return(list(category = category[of_cell], cell = seq_along(cells)))
+    keyed <- distinct_labels(if (numbers_as_text) number_text(text) else text)
+    return(list(categories = keyed$labels, category = keyed$key[of_cell],
+                cell = seq_along(cells)))
   }
   warn_other_separator(text, tabulate(of_cell, length(distinct)), sep)
   ends_in_sep <- which(endsWith(text, sep))
@@ -48,12 +56,16 @@ cell_categories <- function(cells, sep, place, keep_blank, numbers_as_text) {
     abort("%s: the cell '%s' has an empty category between separators '%s'",
           place(first), trim_spaces(cells[first]), sep)
   }
-  if (numbers_as_text) piece <- number_text(piece)
-  if (all(count == 1L)) return(list(category = piece[of_cell], cell = seq_along(cells)))
+  keyed <- distinct_labels(if (numbers_as_text) number_text(piece) else piece)
+  if (all(count == 1L)) {
+    return(list(categories = keyed$labels, category = keyed$key[of_cell],
+                cell = seq_along(cells)))
+  }
   cell_count <- count[of_cell]
   cell <- rep.int(seq_along(cells), cell_count)
   first_piece <- cumsum(count) - count
-  list(category = piece[first_piece[of_cell][cell] + sequence(cell_count)], cell = cell)
+  list(categories = keyed$labels,
+       category = keyed$key[first_piece[of_cell][cell] + sequence(cell_count)], cell = cell)
 }
 
 # Strings that read as numbers written as label_text() writes numbers.

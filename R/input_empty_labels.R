@@ -27,6 +27,8 @@ without_empty_labels <- function(x, empty) {
 labels_in <- function(x, labels) {
   if (!length(labels)) return(logical(length(x)))
   if (is.numeric(x) && !is.factor(x)) {
+    # A factor's labels are its levels' text, not its codes.
+    if (is.factor(labels)) labels <- as.character(labels)
     numbers <- suppressWarnings(as.numeric(labels))
     return(x %in% numbers[!is.na(numbers)])
   }

@@ -50,9 +50,8 @@ wide_row_labels <- function(data, label_column, role) {
   }
   labels <- column_labels(data[[label_column]], label_column, paste(role, "labels"),
                           paste("of a wide data frame needs its", role))
-  repeated <- which(labels %in% labels[duplicated(labels)])
-  if (length(repeated)) {
-    first <- labels[repeated[1]]
+  if (anyDuplicated(labels)) {
+    first <- labels[which(labels %in% labels[duplicated(labels)])[1]]
     abort(paste("%s '%s' is in rows %s of `data`, but a wide data frame has one row per %s.",
                 "For a long data frame (one row per unit, coder and category), name its",
                 "columns with coder = \"...\" and value = \"...\"."),

@@ -20,12 +20,13 @@ list_table_cells <- function(columns) {
 }
 
 # The categories of list cells, as cell_categories() gives them for string
-# cells: `category` (NA for a cell that is the empty set), `empty_set`
-# (whether a record is such an empty set) and `cell`, the cell of each
-# category. Labels are trimmed, and blank ones are not coded unless
-# `keep_blank`, as in string cells; a category given twice in a cell counts
-# once. `place(i)` names cell i in messages. Labels are never split, but
-# labels that hold `sep`, "," or "|" give a warning (warn_joined_labels()).
+# cells: `categories` and, for each value, `category`, its position among
+# them (NA for a cell that is the empty set), `empty_set` (whether a record
+# is such an empty set) and `cell`, the cell of each category. Labels are
+# trimmed, and blank ones are not coded unless `keep_blank`, as in string
+# cells; a category given twice in a cell counts once. `place(i)` names cell
+# i in messages. Labels are never split, but labels that hold `sep`, "," or
+# "|" give a warning (warn_joined_labels()).
 list_cell_categories <- function(cells, place, sep, keep_blank) {
   sizes <- lengths(cells)
   cell <- rep.int(seq_along(cells), sizes)
@@ -35,13 +36,13 @@ list_cell_categories <- function(cells, place, sep, keep_blank) {
   if (is.character(category) || is.factor(category)) {
     warn_joined_labels(unique(as.character(category)), sep)
   }
-  once <- !repeated_in_cell(cell, category)
-  category <- category[once]
-  cell <- cell[once]
+  keyed <- distinct_labels(category)
+  once <- !repeated_in_cell(cell, keyed$key)
   empty <- which(sizes == 0L)
-  category[length(category) + seq_along(empty)] <- NA
-  list(category = category, empty_set = rep(c(FALSE, TRUE), c(length(cell), length(empty))),
-       cell = c(cell, empty))
+  list(categories = keyed$labels,
+       category = c(keyed$key[once], rep(NA_integer_, length(empty))),
+       empty_set = rep(c(FALSE, TRUE), c(sum(once), length(empty))),
+       cell = c(cell[once], empty))
 }
 
 # The values of all cells in one vector, cell after cell. As for the columns
@@ -85,10 +86,11 @@ list_factor_values <- function(cells, kinds, sizes) {
   structure(codes, levels = levels(joined), class = class(joined))
 }
 
-# Whether each value repeats an earlier value of the same cell, compared by
-# exact value (NA repeats nothing).
+# Whether each category repeats an earlier category of the same cell; both
+# are positions (see distinct_labels()), so equal numbers are equal
+# categories (NA repeats nothing).
 repeated_in_cell <- function(cell, category) {
-  sorted <- order(cell, category)
+  sorted <- order(cell, category, method = "radix")
   same_cell <- cell[sorted][-1L] == cell[sorted][-length(sorted)]
   same_value <- category[sorted][-1L] == category[sorted][-length(sorted)]
   repeated <- logical(length(cell))

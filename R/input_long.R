@@ -7,7 +7,8 @@
 # The records of flat_study() from a long data frame, one per category of
 # each row; blank categories are NA unless `keep_blank`. A category given
 # twice in one cell counts once, but rows that repeat a unit, coder and
-# category stay an error in flat_study().
+# category stay an error in flat_study(). Rows with one category each, the
+# usual case, are their own records: no column is copied.
 long_records <- function(data, unit, coder, value, sep, keep_blank) {
   category <- data[[value]]
   if (!is.list(category) && !is_label_vector(category)) {
@@ -16,22 +17,27 @@ long_records <- function(data, unit, coder, value, sep, keep_blank) {
   }
   units <- row_labels(data[[unit]], unit)
   coders <- row_labels(data[[coder]], coder)
-  check_text(category, function(i) sprintf("in row %d of column '%s'", i, value))
-  records <- list(units = units$labels, coders = coders$labels, unit = units$key,
-                  coder = coders$key, row = seq_len(nrow(data)))
+  records <- list(units = units$labels, coders = coders$labels,
+                  cell = cell_numbers(units$key, coders$key, length(units$labels),
+                                      length(coders$labels)),
+                  row = seq_len(nrow(data)))
   place <- function(i) record_place(records, i)
   if (is.list(category)) {
     cells <- list_cell_categories(category, place, sep, keep_blank)
   } else {
-    cells <- cell_categories(category, sep, place, keep_blank, numbers_as_text = FALSE)
+    cells <- cell_categories(category, sep, place, keep_blank, numbers_as_text = FALSE,
+                             text_place = function(i) sprintf("in row %d of column '%s'", i, value))
     if (length(cells$cell) > length(category)) {
       once <- !repeated_in_cell(cells$cell, cells$category)
-      cells <- list(category = cells$category[once], cell = cells$cell[once])
+      cells <- list(categories = cells$categories, category = cells$category[once],
+                    cell = cells$cell[once])
     }
   }
-  records$unit <- records$unit[cells$cell]
-  records$coder <- records$coder[cells$cell]
-  records$row <- records$row[cells$cell]
+  if (length(cells$cell) != length(category) || !is.null(cells$empty_set)) {
+    records$cell <- records$cell[cells$cell]
+    records$row <- cells$cell
+  }
+  records$categories <- cells$categories
   records$category <- cells$category
   records$empty_set <- cells$empty_set
   records
@@ -44,7 +50,13 @@ long_records <- function(data, unit, coder, value, sep, keep_blank) {
 row_labels <- function(labels, column) {
   plain <- function(labels) column_labels(labels, column, "labels", "needs a unit and a coder")
   if (!is.character(labels)) return(label_keys(plain(labels)))
-  distinct <- unique(labels)
-  keys <- label_keys(tryCatch(plain(distinct), error = function(e) plain(labels)))
-  list(labels = keys$labels, key = keys$key[match(labels, distinct)])
+  distinct <- distinct_values(labels)
+  text <- tryCatch(plain(distinct$values), error = function(e) plain(labels))
+  # Labels that trimming left as they were are still distinct.
+  if (identical(text, distinct$values)) {
+    return(sorted_keys(list(labels = text, key = distinct$index, sorted = FALSE)))
+  }
+  keyed <- distinct_labels(text)
+  keyed$key <- keyed$key[distinct$index]
+  sorted_keys(keyed)
 }

@@ -42,93 +42,185 @@ reliability_data <- function(data, metric, unit = "unit", coder = "coder",
   flat_study(records, metric, levels, empty)
 }
 
-# Builds the flat study from records: parallel vectors `unit` and `coder`
-# (positions in the labels `units` and `coders`), `category`, `empty_set`
-# (records that are an empty set given as a vector of length 0; NULL where
-# the form has none) and `row` (the data frame row of each record; NULL for
-# tables).
+# Builds the flat study from records: the sorted labels `units` and `coders`;
+# for each record `cell`, the number of its unit-coder cell (see
+# cell_numbers()), and `category`, the position of its category among the
+# distinct categories `categories` (NA: not coded); `empty_set` (records that
+# are an empty set given as a vector of length 0; NULL where the form has
+# none) and `row` (the data frame row of each record; NULL for tables).
 flat_study <- function(records, metric, levels, empty) {
   place <- function(i) record_place(records, i)
   # Each distinct category is looked at once: whether it is an empty label,
   # and its value.
-  category <- records$category
-  first_seen <- which(!duplicated(category))
-  distinct <- category[first_seen]
-  code <- if (is.factor(category)) {
-    match(as.integer(category), as.integer(distinct))
-  } else {
-    match(category, distinct)
-  }
-  empty_label <- is_empty_label(distinct, empty)
-  warn_label_slips(distinct[!empty_label & !is.na(distinct)], distinct[empty_label], empty)
-  named <- which(!empty_label & !is.na(distinct))
-  scale <- category_scale(without_empty_labels(distinct[named], empty), metric,
-                          without_empty_labels(levels, empty),
-                          function(i) place(first_seen[named[i]]))
-  value_of <- integer(length(distinct))
-  value_of[named] <- scale$index
-  marker <- empty_label[code]
-  # Sets given as vectors of length 0 are empty sets without a label.
-  if (!is.null(records$empty_set)) marker <- marker | records$empty_set
-  coded <- which(marker | !is.na(category))
+  categories <- records$categories
+  empty_label <- is_empty_label(categories, empty)
+  warn_label_slips(categories[!empty_label], categories[empty_label], empty)
+  named <- which(!empty_label)
+  found <- list(record = function(i) match(named[i], records$category), place = place)
+  scale <- category_scale(without_empty_labels(categories[named], empty), metric,
+                          without_empty_labels(levels, empty), found)
 
-  # The coded records sorted by unit, coder and value (0 for an empty-set
-  # marker); a set is a run of one unit-coder cell. The cell number is a
-  # double, exact far beyond any data R can hold.
-  cell <- (records$unit[coded] - 1) * length(records$coders) + records$coder[coded]
-  value <- value_of[code[coded]]
-  record <- coded
-  # Data in unit and coder order, as most files are, need no sort; the key
-  # that tells is exact while it stays below 2^52.
-  levels_after <- length(scale$levels) + 1
-  in_order <- length(records$units) * as.numeric(length(records$coders)) * levels_after < 2^52 &&
-    !is.unsorted(cell * levels_after + value)
-  if (!in_order) {
-    sorted <- order(cell, value)
-    record <- coded[sorted]
-    cell <- cell[sorted]
-    value <- value[sorted]
+  # The value of each record: 1..n, 0 for the empty set, NA when not coded.
+  value_of <- integer(length(categories))
+  value_of[named] <- scale$index
+  value <- if (identical(value_of, seq_along(categories))) {
+    records$category
+  } else {
+    value_of[records$category]
   }
-  first <- cell != c(0, cell)[seq_along(cell)]
-  repeated <- !first & value == c(-1L, value)[seq_along(value)]
-  if (any(repeated)) {
+  if (anyNA(empty) && anyNA(value)) value[is.na(value)] <- 0L
+  if (!is.null(records$empty_set)) value[records$empty_set] <- 0L
+  cell <- records$cell
+  record <- NULL
+  if (anyNA(value)) {
+    # The coded records, those with a value; which() passes over NA.
+    record <- which(value >= 0L)
+    cell <- cell[record]
+    value <- value[record]
+  }
+  # The records at positions i of `cell` and `value`, which leave out records
+  # and put them in order below; `record` is NULL while position i is record i.
+  record_at <- function(i) if (is.null(record)) i else record[i]
+
+  # The records in cell and value order (each set is a run of one cell),
+  # sorted only where they are not in it already, as most data are.
+  sorted <- cell_value_order(cell, value, length(scale$levels))
+  if (!is.null(sorted$order)) {
+    record <- record_at(sorted$order)
+    cell <- sorted$cell
+    value <- sorted$value
+  }
+  if (sorted$repeats) {
+    repeated <- repeated_records(cell, value)
     if (!is.null(records$row)) {
-      repeated_rows_error(records, record, cell, value, which(repeated)[1], scale$levels)
+      repeated_rows_error(records, record_at, cell, value, repeated[1], scale$levels)
     }
     # A table cell that lists a category twice holds it once.
-    record <- record[!repeated]
-    value <- value[!repeated]
-    first <- first[!repeated]
+    kept <- -repeated
+    record <- record_at(seq_along(cell))[kept]
+    cell <- cell[kept]
+    value <- value[kept]
   }
-  set <- cumsum(first)
-  in_set <- value > 0L
-  set_size <- tabulate(set[in_set], sum(first))
-  conflict <- which(!in_set & set_size[set] > 0L)
-  if (length(conflict)) {
-    at <- record[conflict[1]]
-    abort("%s has both the empty set (%s) and categories; give one or the other",
-          place(at), show_label(category[at]))
+  sets <- cell_runs(cell, as.double(length(records$units)) * length(records$coders))
+  set_size <- sets$count
+  if (length(value) && min(value) == 0L) {
+    # An empty set is the first record of its cell and must be its only one.
+    empty_at <- which(value == 0L)
+    of_set <- match(cell[empty_at], sets$cell)
+    conflict <- empty_at[sets$count[of_set] > 1L]
+    if (length(conflict)) {
+      at <- record_at(conflict[1])
+      abort("%s has both the empty set (%s) and categories; give one or the other",
+            place(at), show_label(record_category(records, at)))
+    }
+    set_size[of_set] <- 0L
+    value <- value[value > 0L]
   }
-  starts <- record[first]
   list(units = records$units, coders = records$coders,
        levels = scale$levels, values = scale$values,
-       set_unit = records$unit[starts], set_coder = records$coder[starts],
-       set_size = set_size, value = value[in_set])
+       set_unit = cell_unit(sets$cell, length(records$coders)),
+       set_coder = cell_coder(sets$cell, length(records$coders)),
+       set_size = set_size, value = value)
+}
+
+# The number of each unit-coder cell, from the positions of its unit and
+# coder among the sorted labels: (unit - 1) * coders + coder, so that cells
+# in unit and then coder order have increasing numbers. Integers where every
+# number fits, else doubles (exact far beyond any data R can hold).
+cell_numbers <- function(unit, coder, n_units, n_coders) {
+  if (as.double(n_units) * n_coders <= .Machine$integer.max) {
+    (unit - 1L) * as.integer(n_coders) + coder
+  } else {
+    (unit - 1) * n_coders + coder
+  }
+}
+
+# The unit and the coder of cells numbered by cell_numbers().
+cell_unit <- function(cell, n_coders) {
+  as.integer((cell - 1L) %/% n_coders + 1L)
+}
+
+cell_coder <- function(cell, n_coders) {
+  as.integer((cell - 1L) %% n_coders + 1L)
+}
+
+# The records in cell and value order (values 0..n_values): `cell` and
+# `value` so ordered, `order` the position of each among the records given
+# (NULL when they were in that order already, which one pass over them
+# tells) and `repeats`, whether two records have the same cell and value.
+# Cell and value make one exact number, where it fits in a double, so that
+# one radix sort orders them.
+cell_value_order <- function(cell, value, n_values) {
+  in_order <- list(order = NULL, cell = cell, value = value, repeats = FALSE)
+  # Records of distinct cells in increasing order are sets of one value each.
+  if (!is.unsorted(cell, strictly = TRUE)) return(in_order)
+  span <- n_values + 1L
+  keys <- (max(cell) + 1) * span
+  key <- if (is.integer(cell) && keys <= .Machine$integer.max) {
+    cell * span + value
+  } else if (keys <= 2^53) {
+    cell * as.double(span) + value
+  }
+  if (is.null(key)) {
+    order <- order(cell, value, method = "radix")
+    cell <- cell[order]
+    value <- value[order]
+    return(list(order = order, cell = cell, value = value,
+                repeats = length(repeated_records(cell, value)) > 0L))
+  }
+  if (!is.unsorted(key)) {
+    in_order$repeats <- is.unsorted(key, strictly = TRUE)
+    return(in_order)
+  }
+  order <- order(key, method = "radix")
+  key <- key[order]
+  list(order = order, cell = key %/% span, value = as.integer(key %% span),
+       repeats = is.unsorted(key, strictly = TRUE))
+}
+
+# The positions of the records (in cell and value order) that repeat the cell
+# and value of the record before.
+repeated_records <- function(cell, value) {
+  n <- length(cell)
+  which(c(FALSE, cell[-1L] == cell[-n] & value[-1L] == value[-n]))
+}
+
+# The cells that hold records and the number of records of each, from the
+# records' cells in order: counted in one bin per cell where there are not
+# many more cells than records, else from the runs of equal cells.
+cell_runs <- function(cell, n_cells) {
+  if (!is.unsorted(cell, strictly = TRUE)) {
+    return(list(cell = cell, count = rep.int(1L, length(cell))))
+  }
+  if (n_cells <= min(2 * length(cell) + 1e5, .Machine$integer.max)) {
+    count <- tabulate(cell, n_cells)
+    held <- which(count > 0L)
+    return(list(cell = held, count = count[held]))
+  }
+  start <- which(c(TRUE, cell[-1L] != cell[-length(cell)]))
+  list(cell = cell[start], count = diff(c(start, length(cell) + 1L)))
+}
+
+# The category of record i as a label (NA for none).
+record_category <- function(records, i) {
+  records$categories[records$category[i]]
 }
 
 # Rows of a long data frame that repeat a unit, coder and category are an
 # error, not collapsed: they are most often rows joined or pasted twice.
-# `at` is the position of a repeat among the sorted records, and `record`
-# the record at each position.
-repeated_rows_error <- function(records, record, cell, value, at, levels) {
-  same <- record[cell == cell[at] & value == value[at]]
+# `at` is the position of a repeat among the records in cell and value
+# order, and `record_at(i)` the record at positions i.
+repeated_rows_error <- function(records, record_at, cell, value, at, levels) {
+  same <- record_at(which(cell == cell[at] & value == value[at]))
+  first <- record_at(at)
   what <- if (value[at] == 0L) {
-    sprintf("the empty set (%s)", show_label(records$category[record[at]]))
+    sprintf("the empty set (%s)", show_label(record_category(records, first)))
   } else {
     sprintf("category '%s'", label_text(levels[value[at]]))
   }
+  n_coders <- length(records$coders)
   abort("rows %s of `data` repeat unit '%s', coder '%s' with %s; give each row once",
         paste(sort(records$row[same]), collapse = ", "),
-        label_text(records$units[records$unit[record[at]]]),
-        label_text(records$coders[records$coder[record[at]]]), what)
+        label_text(records$units[cell_unit(records$cell[first], n_coders)]),
+        label_text(records$coders[cell_coder(records$cell[first], n_coders)]), what)
 }

@@ -21,29 +21,47 @@ table_records <- function(data, unit, coder, sep, coders_in, keep_blank) {
   }
   rows <- margin_keys(table$row_labels, row_what)
   columns <- margin_keys(table$column_labels, sprintf("%s (column) names", roles[2]))
-  row_of <- rep.int(rows$key, length(columns$key))
-  column_of <- rep(columns$key, each = length(rows$key))
-  if (coders_in == "rows") {
-    coders <- rows
-    coder_of <- row_of
-    units <- columns
-    unit_of <- column_of
-  } else {
-    coders <- columns
-    coder_of <- column_of
-    units <- rows
-    unit_of <- row_of
+  by_rows <- coders_in == "rows"
+  units <- if (by_rows) columns else rows
+  coders <- if (by_rows) rows else columns
+  n_rows <- length(rows$key)
+  # The row and column of table cell i, and the unit and coder they stand for.
+  row_of <- function(i) rows$key[(i - 1) %% n_rows + 1]
+  column_of <- function(i) columns$key[(i - 1) %/% n_rows + 1]
+  place <- function(i) {
+    unit_coder_place(units$labels[if (by_rows) column_of(i) else row_of(i)],
+                     coders$labels[if (by_rows) row_of(i) else column_of(i)])
   }
-  place <- function(i) unit_coder_place(units$labels[unit_of[i]], coders$labels[coder_of[i]])
-  check_text(table$cells, function(i) paste("at", place(i)))
+  text_place <- function(i) paste("at", place(i))
   cells <- if (is.list(table$cells)) {
     list_cell_categories(table$cells, place, sep, keep_blank)
   } else {
-    cell_categories(table$cells, sep, place, keep_blank, table$numbers_as_text)
+    cell_categories(table$cells, sep, place, keep_blank, table$numbers_as_text, text_place)
   }
   list(units = units$labels, coders = coders$labels,
-       unit = unit_of[cells$cell], coder = coder_of[cells$cell],
-       category = cells$category, empty_set = cells$empty_set, row = NULL)
+       cell = table_cell_numbers(rows$key, columns$key, by_rows, cells$cell),
+       categories = cells$categories, category = cells$category, empty_set = cells$empty_set,
+       row = NULL)
+}
+
+# The number of the unit-coder cell (see cell_numbers()) of table cells
+# `cell`, counted column after column, from the positions of the table's row
+# and column labels among the sorted labels. The cells of a table with coders
+# in rows whose labels are in order (as unnamed rows and columns are) are
+# numbered as the flat study numbers them.
+table_cell_numbers <- function(row_key, column_key, coders_in_rows, cell) {
+  # Keys are permutations: one in order is 1, 2, ...
+  if (coders_in_rows && !is.unsorted(row_key) && !is.unsorted(column_key)) return(cell)
+  if (coders_in_rows) {
+    numbers <- cell_numbers(rep(column_key, each = length(row_key)),
+                            rep.int(row_key, length(column_key)),
+                            length(column_key), length(row_key))
+  } else {
+    numbers <- cell_numbers(rep.int(row_key, length(column_key)),
+                            rep(column_key, each = length(row_key)),
+                            length(row_key), length(column_key))
+  }
+  numbers[cell]
 }
 
 # A table is its cells, column after column, the labels of its rows and
@@ -86,6 +104,12 @@ frame_table <- function(data, unit, coder, coders_in) {
 warn_label_like_column <- function(columns, coders_in) {
   n_rows <- length(columns[[1L]])
   if (length(columns) < 2L || n_rows < 5L) return(invisible())
+  # Only a column of distinct values can be such a column, which few coders'
+  # columns are: their labels are written as text only then.
+  distinct <- vapply(columns, function(column) {
+    is_label_vector(column) && !anyNA(column) && !anyDuplicated(column)
+  }, NA)
+  if (!any(distinct)) return(invisible())
   texts <- lapply(columns, function(column) {
     if (is_label_vector(column)) trim_spaces(label_text(column))
   })
@@ -123,12 +147,13 @@ margin_keys <- function(labels, what) {
     abort(paste("the %s of `data` must be labels (numbers, strings or a factor),",
                 "not an object of class %s"), what, quote_all(class(labels)))
   }
-  repeated <- unique(labels[duplicated(labels) | is.na(labels)])
-  if (length(repeated)) {
+  keys <- label_keys(labels)
+  if (anyNA(keys$key) || length(keys$labels) < length(labels)) {
+    repeated <- unique(labels[duplicated(labels) | is.na(labels)])
     abort("the %s of `data` must be unique and not NA; found %s more than once or NA",
           what, show_value(label_text(repeated)))
   }
-  label_keys(labels)
+  keys
 }
 
 # The cells of a wide data frame's columns as one vector, column after

@@ -8,13 +8,119 @@
 # compared by value, not through text, so that 0.1 + 0.2 and 0.3 stay two
 # labels.
 label_keys <- function(labels) {
+  keyed <- distinct_labels(labels)
+  if (is.factor(labels)) {
+    return(list(labels = levels(labels)[as.integer(keyed$labels)], key = keyed$key))
+  }
+  sorted_keys(keyed)
+}
+
+# Distinct labels and the position of each element among them (as
+# distinct_labels() gives them), with the labels sorted as sort() does.
+sorted_keys <- function(keyed) {
+  order <- if (!keyed$sorted) label_order(keyed$labels)
+  if (is.null(order)) return(list(labels = keyed$labels, key = keyed$key))
+  rank <- integer(length(order))
+  rank[order] <- seq_along(order)
+  list(labels = keyed$labels[order], key = rank[keyed$key])
+}
+
+# The distinct labels of `labels` (NA is none) and, for each element, its
+# position among them (NA for NA). Each label is looked at once, however many
+# elements repeat it: a factor's codes and whole numbers of a range not much
+# wider than their count are counted into bins, which also gives them in
+# order (a factor's used levels as a factor, numbers sorted: `sorted`);
+# other labels are hashed once and come in the order they first occur.
+distinct_labels <- function(labels) {
   if (is.factor(labels)) {
     codes <- as.integer(labels)
-    used <- which(tabulate(codes, nlevels(labels)) > 0L)
-    return(list(labels = levels(labels)[used], key = match(codes, used)))
+    used <- tabulate(codes, nlevels(labels)) > 0L
+    return(list(labels = structure(which(used), levels = levels(labels), class = class(labels)),
+                key = used_rank(codes, used), sorted = TRUE))
   }
-  sorted <- sort(unique(labels))
-  list(labels = sorted, key = match(labels, sorted))
+  bins <- number_bins(labels)
+  if (!is.null(bins)) {
+    used <- tabulate(bins$bin, bins$count) > 0L
+    numbers <- which(used) + bins$offset
+    return(list(labels = if (is.double(labels)) as.double(numbers) else numbers,
+                key = used_rank(bins$bin, used), sorted = TRUE))
+  }
+  distinct <- unique(labels)
+  distinct <- distinct[!is.na(distinct)]
+  list(labels = distinct, key = match(labels, distinct), sorted = FALSE)
+}
+
+# The distinct values of `x` in the order they first occur (NA among them)
+# and the position of each element among them, as unique() and match() give
+# them. Columns mostly repeat a few labels: when the first rows hold few,
+# they make a small table that every element is matched against, and only
+# the elements not found in it are hashed again, so that a long column of
+# few labels is not hashed into a table as large as the column.
+distinct_values <- function(x) {
+  first_rows <- seq_len(min(length(x), 65536L))
+  first <- unique(x[first_rows])
+  if (length(first_rows) == length(x)) return(list(values = first, index = match(x, first)))
+  if (length(first) > 1024L) {
+    values <- unique(x)
+    return(list(values = values, index = match(x, values)))
+  }
+  index <- match(x, first)
+  if (!anyNA(index)) return(list(values = first, index = index))
+  later <- which(is.na(index))
+  more <- unique(x[later])
+  index[later] <- length(first) + match(x[later], more)
+  list(values = c(first, more), index = index)
+}
+
+# The rank of each bin among the `used` bins; the bins themselves (no copy)
+# when every bin is used.
+used_rank <- function(bin, used) {
+  if (all(used)) bin else cumsum(used)[bin]
+}
+
+# Whole numbers (plain integers or doubles, NA allowed) whose range is at most
+# about twice their count, as bins 1..count: `bin` is each number less
+# `offset`. NULL for other labels, which are hashed instead.
+number_bins <- function(x) {
+  if (is.object(x) || !(is.integer(x) || is.double(x))) return(NULL)
+  # which.min() and which.max() skip NA, and find nothing without a number.
+  low <- x[which.min(x)]
+  if (!length(low)) return(NULL)
+  high <- x[which.max(x)]
+  count <- as.double(high) - low + 1
+  if (!is.finite(count) || low <= -.Machine$integer.max || high > .Machine$integer.max ||
+      count > min(2 * length(x) + 1e5, .Machine$integer.max)) {
+    return(NULL)
+  }
+  if (is.double(x)) {
+    whole <- as.integer(x)
+    if (!identical(as.double(whole), x)) return(NULL)
+    x <- whole
+  }
+  offset <- as.integer(low) - 1L
+  list(bin = if (offset == 0L) x else x - offset, count = as.integer(count), offset = offset)
+}
+
+# The order in which sort() puts distinct labels (none NA), or NULL when they
+# are in it. Strings are put in byte order first, which is cheap; when the
+# session's collation sorts that order strictly too, it is sort()'s order,
+# and only otherwise are they sorted by the collation, which takes far longer
+# (so are strings beyond ASCII of an unknown encoding, which the radix sort
+# refuses).
+label_order <- function(labels) {
+  order <- if (is.object(labels)) {
+    match(sort(labels), labels)
+  } else if (is.character(labels)) {
+    in_bytes <- tryCatch(order(labels, method = "radix"), error = function(e) NULL)
+    if (is.null(in_bytes) || is.unsorted(labels[in_bytes], strictly = TRUE)) {
+      match(sort(labels), labels)
+    } else {
+      in_bytes
+    }
+  } else {
+    order(labels, method = "radix")
+  }
+  if (is.unsorted(order)) order
 }
 
 # Whether `labels` is a plain vector of labels: numbers, strings, logicals or
@@ -53,10 +159,11 @@ label_text <- function(labels) {
 # alike after trimming are one level, at the place of the first.
 plain_labels <- function(x, keep_blank) {
   if (is.factor(x)) {
-    codes <- as.integer(x)
     levels <- plain_labels(levels(x), keep_blank)
+    # Plain levels need no new codes.
+    if (!anyNA(levels) && identical(levels, levels(x))) return(x)
     kept <- unique(levels[!is.na(levels)])
-    return(structure(match(levels, kept)[codes], levels = kept, class = class(x)))
+    return(structure(match(levels, kept)[as.integer(x)], levels = kept, class = class(x)))
   }
   if (!is.character(x)) return(x)
   x <- composed(trim_spaces(x))

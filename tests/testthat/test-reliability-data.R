@@ -176,3 +176,135 @@ test_that("the value scale follows levels, factors or numbers", {
   expect_identical(category_scale(c("2", "x", NA), "nominal", levels = c("x", "2"))$index,
                    c(2L, 1L, NA))
 })
+
+# `code` evaluated under the collation `locale` where the system has it (the
+# tests run under "C"). R's ICU collator, where R has one, follows the
+# environment variable.
+in_collation <- function(locale, code) {
+  collation <- Sys.getlocale("LC_COLLATE")
+  variable <- Sys.getenv("LC_COLLATE", NA)
+  on.exit({
+    if (is.na(variable)) Sys.unsetenv("LC_COLLATE") else Sys.setenv(LC_COLLATE = variable)
+    Sys.setlocale("LC_COLLATE", collation)
+  })
+  Sys.setenv(LC_COLLATE = locale)
+  suppressWarnings(Sys.setlocale("LC_COLLATE", locale))
+  code
+}
+
+test_that("labels are keyed as sort() and match() key them, whichever way is taken", {
+  native <- c("caf\u00e9", "zebra", "\u00e9t\u00e9", "apple")
+  Encoding(native) <- "unknown"
+  cases <- list(
+    counted_integers = c(5L, 3L, NA, 3L, 9L, -2L),
+    counted_whole_doubles = c(4, 1, 1, 1e5, -0, NA),
+    far_integers = c(10L^(0:9), 7L),
+    lowest_integers = c(2L, 0L, 1L) - .Machine$integer.max,
+    fractions = c(0.1 + 0.2, 0.3, 1 / 3, 0.3),
+    byte_order_strings = c("u10", "u9", "u10", "a", NA),
+    collated_strings = c("b", "B", "a", "_x", "A", "b"),
+    native_strings = native[c(1, 2, 3, 4, 1)],
+    dates = as.Date("2024-03-01") - c(3, 1, 3, 200),
+    logicals = c(TRUE, FALSE, TRUE)
+  )
+  for (collation in c("C", "C.UTF-8")) for (name in names(cases)) {
+    labels <- cases[[name]]
+    in_collation(collation, {
+      sorted <- sort(unique(labels))
+      expect_identical(label_keys(labels), list(labels = sorted, key = match(labels, sorted)),
+                       info = paste(name, collation))
+    })
+  }
+})
+
+test_that("the distinct values of a long column come as unique() and match() give them", {
+  n <- 70000
+  few_then_more <- rep(c("b", "a"), length.out = n)
+  few_then_more[c(66000, 67000, 69000)] <- c("c", NA, "a​b")
+  columns <- list(few = rep(c("y", NA, "x"), length.out = n), few_then_more = few_then_more,
+                  many = sprintf("u%05d", with_seed(1, sample(n))), short = c("b", NA, "a", "b"))
+  for (name in names(columns)) {
+    x <- columns[[name]]
+    expect_identical(distinct_values(x), list(values = unique(x), index = match(x, unique(x))),
+                     info = name)
+  }
+})
+
+# The long form of a coders x units matrix of set cells ("1;4", "" the empty
+# set, NA not coded): one row per unit, coder and category, "none" for the
+# empty set.
+long_set_rows <- function(cells) {
+  coded <- which(!is.na(cells))
+  categories <- strsplit(ifelse(cells[coded] == "", "none", cells[coded]), ";")
+  cell <- rep(coded, lengths(categories))
+  data.frame(unit = colnames(cells)[(cell - 1) %/% nrow(cells) + 1],
+             coder = rownames(cells)[(cell - 1) %% nrow(cells) + 1],
+             value = unlist(categories))
+}
+
+test_that("data give one study whatever the order of their rows and columns", {
+  cells <- random_study_cells(seed = 7, coders = 4, units = 30)
+  rownames(cells) <- c("d", "b", "c", "a")
+  study <- reliability_data(cells, "interval", empty = "")
+  long <- long_set_rows(cells)
+  in_order <- order(long$unit, long$coder, long$value)
+  orders <- list(given = seq_len(nrow(long)), sorted = in_order, reversed = rev(in_order),
+                 shuffled = with_seed(3, sample(nrow(long))),
+                 sets_in_order = order(long$unit, long$coder, long$value, method = "radix",
+                                       decreasing = c(FALSE, FALSE, TRUE)))
+  for (name in names(orders)) {
+    expect_identical(reliability_data(long[orders[[name]], ], "interval", empty = "none"),
+                     study, info = name)
+  }
+  wide <- data.frame(unit = colnames(cells), t(cells)[, c("c", "a", "d", "b")])
+  expect_identical(reliability_data(wide, "interval", empty = ""), study)
+  shuffled_columns <- cells[, with_seed(4, sample(ncol(cells)))]
+  expect_identical(reliability_data(shuffled_columns, "interval", empty = ""), study)
+})
+
+test_that("studies of very many cells or categories give the sets built by hand", {
+  # Unit i is coded by coder i alone, units 1..10 with a second category and
+  # unit 11 with the empty set (-1): the units x coders cells outnumber the
+  # integers, and with as many categories as units, cell and category make
+  # no exact double.
+  diagonal <- function(n, category) {
+    x <- category
+    y <- max(x) + 1
+    x[11] <- -1
+    rows <- with_seed(1, sample(n + 10))
+    long <- data.frame(unit = c(1:n, 1:10), coder = c(1:n, 1:10), value = c(x, rep(y, 10)))[rows, ]
+    levels <- sort(unique(c(x[-11], y)))
+    expected <- list(units = 1:n, coders = 1:n, levels = levels, values = as.numeric(seq_along(levels)),
+                     set_unit = 1:n, set_coder = 1:n,
+                     set_size = c(rep(2L, 10), 0L, rep(1L, n - 11)),
+                     value = c(rbind(match(x[1:10], levels), length(levels)),
+                               match(x[12:n], levels)))
+    expect_identical(reliability_data(long, "nominal", empty = -1), expected, info = format(n))
+  }
+  diagonal(2000, seq_len(2000) * 2)
+  diagonal(50000, rep(1:3, length.out = 50000))
+  diagonal(3e5, seq_len(3e5) / 3)
+})
+
+test_that("a category given twice in a cell counts once, beside labels the collation ties with it", {
+  # "ab" and "a<U+200B>b" (with a zero-width space) are two categories, which
+  # the collation of C.UTF-8 sorts as equal.
+  read <- function(values) {
+    long <- data.frame(unit = 1, coder = c("x", "y"))
+    long$value <- values
+    in_collation("C.UTF-8", suppressWarnings(reliability_data(long, "nominal")))
+  }
+  once <- read(c("ab; a\u200bb", "ab"))
+  expect_identical(once$set_size, c(2L, 1L))
+  expect_identical(read(c("ab; a\u200bb;ab; a\u200bb", "ab")), once)
+  expect_identical(read(list(c("ab", "a\u200bb", "ab", "a\u200bb"), "ab")), once)
+})
+
+test_that("a number in `empty` names the empty set of a factor's label without a warning", {
+  coded <- data.frame(unit = c(1, 1, 2, 2), coder = c(1, 2, 1, 2), value = c("x", "-99", "y", "x"))
+  as_text <- reliability_data(coded, "nominal", empty = -99)
+  expect_identical(as_text$set_size, c(1L, 0L, 1L, 1L))
+  expect_no_warning(as_factor <- reliability_data(transform(coded, value = factor(value)),
+                                                  "nominal", empty = -99))
+  expect_identical(as_factor, as_text)
+})
