@@ -196,7 +196,7 @@ pooled_expected <- function(measured, settings) {
   size_counts <- colSums(padded_rows(lapply(fitted, function(partial) {
     partial$measured$counts$size_counts
   })))
-  pooled <- counts_expected(one_row(pooled_frequencies), one_row(size_counts), "nominal",
+  pooled <- counts_expected(one_row(pooled_frequencies), one_row(size_counts), nominal_metric(),
                             seq_along(pooled_frequencies), settings$method, settings$threads,
                             settings$progress)
   point <- list(expected = pooled$expected, method = pooled$method)
