@@ -1,6 +1,6 @@
 # The counts over pairable sets on which both disagreements rest.
 
-# `sets` are the pairable sets of pairable_sets(), whose elements are values
+# `sets` are the pairable sets of pairable_unit_sets(), whose elements are values
 # 1..n_values. Returns:
 #   pairable_sets  N, the number of sets of pairable units;
 #   frequencies    f_v, the number of pairable sets holding value v;
