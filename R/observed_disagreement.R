@@ -58,15 +58,11 @@ elements_of <- function(sets, set) {
 holds <- function(sets, set, value) {
   words <- (max(0L, sets$element) - 1L) %/% 30L + 1L
   # Only the sets asked about are written out.
-  asked <- logical(length(sets$size))
-  asked[set] <- TRUE
-  asked <- which(asked)
-  row <- integer(length(sets$size))
-  row[asked] <- seq_along(asked)
-  size <- sets$size[asked]
-  element <- elements_of(sets, asked)
-  set_of_element <- rep.int(seq_along(asked), size)
-  if (length(asked) * as.double(words) > 4 * length(element) + 2^16) {
+  asked <- named_sets(sets, set)
+  row <- asked$row
+  element <- asked$element
+  set_of_element <- asked$set_of_element
+  if (length(asked$size) * as.double(words) > 4 * length(element) + 2^16) {
     span <- as.double(max(0L, sets$element) + 1L)
     return(!is.na(match(row[set] * span + value, set_of_element * span + element)))
   }
@@ -75,8 +71,23 @@ holds <- function(sets, set, value) {
   # A set's values are distinct, so the sum of their bits in a word is their
   # bitwise or; the values are sorted within a set, so the words come in runs.
   membership <- as.integer(group_sums(2^((element - 1L) %% 30L), word(set_of_element, element),
-                                      length(asked) * words))
+                                      length(asked$size) * words))
   bitwAnd(membership[word(row[set], value)], bit(value)) != 0L
+}
+
+# The sets that `set` names, each once and in order, written out: `which`
+# they are, the `row` of every set of `sets` among them (0 for the others),
+# and their sizes, their elements one set after the other and the set of each
+# element among them.
+named_sets <- function(sets, set) {
+  named <- logical(length(sets$size))
+  named[set] <- TRUE
+  named <- which(named)
+  row <- integer(length(sets$size))
+  row[named] <- seq_along(named)
+  size <- sets$size[named]
+  list(which = named, row = row, size = size, element = elements_of(sets, named),
+       set_of_element = rep.int(seq_along(named), size))
 }
 
 # The parts of the distance of every pair (see the top of this file), under
@@ -202,20 +213,15 @@ mean_differences <- function(sets, metric, values, frequencies, x, against) {
     (z[numbers, , drop = FALSE] - z[origins, , drop = FALSE]) / rep(scale, each = length(numbers))
   }
   # The mean and variance of the sets compared against, each once.
-  compared <- logical(length(sets$size))
-  compared[against] <- TRUE
-  compared <- which(compared)
-  row <- integer(length(sets$size))
-  row[compared] <- seq_along(compared)
-  size <- sets$size[compared]
-  set_of_element <- rep.int(seq_along(compared), size)
-  element <- elements_of(sets, compared)
-  origin <- sets$element[sets$start[compared]]
-  offset <- on_scale(element, origin[set_of_element])
-  mean <- group_sums(offset, set_of_element, length(compared)) / size
+  compared <- named_sets(sets, against)
+  size <- compared$size
+  set_of_element <- compared$set_of_element
+  origin <- sets$element[sets$start[compared$which]]
+  offset <- on_scale(compared$element, origin[set_of_element])
+  mean <- group_sums(offset, set_of_element, length(size)) / size
   variance <- group_sums((offset - mean[set_of_element, , drop = FALSE])^2, set_of_element,
-                         length(compared)) / size
-  against <- row[against]
+                         length(size)) / size
+  against <- compared$row[against]
   (on_scale(x, origin[against]) - mean[against, , drop = FALSE])^2 +
     variance[against, , drop = FALSE]
 }

@@ -1,7 +1,9 @@
 # Shared by the benchmarks: runs `code` on the study built by `make` in a
 # fresh R process, so that the peak resident memory is its own, and returns
-# the best of three elapsed times (seconds) and that peak (MB). A run that
-# fails or takes longer than `timeout` seconds gives NA, with a message.
+# the best of three elapsed times (seconds), the best of three processor
+# times (cpu_seconds: on a shared machine the elapsed time also counts waiting
+# for a core) and that peak (MB). A run that fails or takes longer than
+# `timeout` seconds gives NA, with a message.
 measure <- function(make, code, timeout = Inf) {
   tryCatch(callr::r(function(make, code) {
     library(tessary)
@@ -10,13 +12,14 @@ measure <- function(make, code, timeout = Inf) {
     invisible(gc())
     reset <- "/proc/self/clear_refs"
     if (file.exists(reset)) try(writeLines("5", reset), silent = TRUE)
-    seconds <- min(replicate(3, system.time(code(data))[["elapsed"]]))
+    times <- replicate(3, system.time(code(data)))
     status <- readLines("/proc/self/status")
     peak <- as.numeric(gsub("[^0-9]", "", grep("^VmHWM", status, value = TRUE))) / 1024
-    c(seconds = seconds, peak_mb = peak)
+    c(seconds = min(times["elapsed", ]),
+      cpu_seconds = min(times["user.self", ] + times["sys.self", ]), peak_mb = peak)
   }, list(make = make, code = code), libpath = .libPaths(), timeout = timeout),
   error = function(e) {
     message("  failed: ", conditionMessage(e))
-    c(seconds = NA, peak_mb = NA)
+    c(seconds = NA, cpu_seconds = NA, peak_mb = NA)
   })
 }

@@ -52,27 +52,11 @@ set_valued_long <- function(units, as_text = FALSE, shuffled = FALSE) {
 read_study <- function(data) invisible(tessary:::reliability_data(data, "nominal"))
 read_study_50 <- function(data) for (i in 1:50) tessary:::reliability_data(data, "nominal")
 
-measure_reading <- function(make, code) {
-  callr::r(function(make, code) {
-    library(tessary)
-    set.seed(1)
-    data <- make()
-    invisible(gc())
-    reset <- "/proc/self/clear_refs"
-    if (file.exists(reset)) try(writeLines("5", reset), silent = TRUE)
-    times <- vapply(1:3, function(i) {
-      time <- system.time(code(data))
-      c(time[["elapsed"]], time[["user.self"]] + time[["sys.self"]])
-    }, numeric(2))
-    status <- readLines("/proc/self/status")
-    peak <- as.numeric(gsub("[^0-9]", "", grep("^VmHWM", status, value = TRUE))) / 1024
-    c(apply(times, 1, min), peak)
-  }, list(make = make, code = code), libpath = .libPaths())
-}
+source("bench/measure.R")
 row <- function(label, make, code, calls = 1) {
-  result <- measure_reading(make, code)
-  cat(sprintf("%-44s %9.4f %9.4f %9.0f\n", label, result[1] / calls, result[2] / calls,
-              result[3]))
+  result <- measure(make, code)
+  cat(sprintf("%-44s %9.4f %9.4f %9.0f\n", label, result[["seconds"]] / calls,
+              result[["cpu_seconds"]] / calls, result[["peak_mb"]]))
 }
 cat(sprintf("%-44s %9s %9s %9s\n", "input", "elapsed", "cpu", "peak MB"))
 if ("matrix" %in% parts) row("matrix 5 x 1e6, values 1..10", single_valued(1e6), read_study)
