@@ -37,8 +37,9 @@ pairable_unit_sets <- function(study) {
 
 # The kind of every set: equal sets (the same values) have the same kind,
 # 1, 2, ... in the order in which the kinds first appear. Sets are told apart
-# position by position: a class starts as the size (plus 1), and each round splits the
-# classes by the next value of their sets (values are sorted within a set).
+# position by position: a class starts as the size (plus 1), and each round
+# splits the classes by the next value of their sets (values are sorted
+# within a set).
 # Only the sets that still share their class with another and have a value at
 # that position take part in a round, so the work is at most that of one look
 # at every value, and much less where sets differ early.
