@@ -258,7 +258,9 @@ sparse_columns <- function(counts, i, x, rows) {
   columns@Dim <- c(as.integer(rows), length(counts))
   columns@p <- c(0L, cumsum(counts))
   columns@i <- as.integer(i)
-  columns@x <- rep_len(as.double(x), length(i))
+  x <- as.double(x)
+  # rep_len() would copy x even where it has the length already.
+  columns@x <- if (length(x) == length(i)) x else rep_len(x, length(i))
   columns
 }
 
@@ -330,11 +332,23 @@ pair_weights <- function(measured) {
 }
 
 # Each pairable unit's disagreement: the mean distance over the pairs of its
-# coders' sets. The observed disagreement is their mean weighted by the number
-# of sets of each unit.
+# coders' sets.
 unit_mean_distances <- function(distances, pairs, sets) {
   m <- sets$sets_per_unit
   group_sums(distances * pairs$multiplicity, pairs$unit, length(m)) / (m * (m - 1) / 2)
+}
+
+# The disagreements of the study itself (from measured_study() or
+# whole_set_study()): those of its `units` (unit_mean_distances()) and the
+# `observed` disagreement, their mean weighted by the number of sets of each
+# unit. A unit of m sets adds 2 / (m - 1) times the distances of its pairs,
+# m times its mean distance: the sum over the units of one pass over the
+# pairs, where the bootstrap and the diagnostics weigh the pairs anew (see
+# R/study_sums.R).
+measured_disagreements <- function(measured) {
+  m <- measured$sets$sets_per_unit
+  units <- unit_mean_distances(measured$distances, measured$pairs, measured$sets)
+  list(units = units, observed = sum(m * units) / sum(m))
 }
 
 # Everything that the observed disagreement of a study, and of any study that
@@ -423,8 +437,8 @@ pair_distances <- function(parts) {
 
 # The observed disagreement of studies from their sums (see weighted_sums()),
 # one per row: the weighted distances of their pairs over their number of
-# sets. This is the one computation of the observed disagreement, for a fit,
-# the replicates of its bootstrap and the studies its diagnostics derive.
+# sets: the observed disagreement of the replicates of a bootstrap and of the
+# studies the diagnostics derive (the fit's own is measured_disagreements()).
 # The spreads were computed on the scale of the whole study (`measured`); a
 # study whose values in use span another range rescales them. The ordinal
 # spreads of a study depend on its own frequencies: they come from its cell

@@ -393,7 +393,8 @@ set_alpha <- function(data, metric = "nominal", unit = "unit", coder = "coder",
 # `method` and `distance` matched and `thresholds` sorted.
 
 # The study of `data` read and measured: its `study`, its `measured` study
-# (see measured_study()) and its `observed` disagreement; or, for a whole-set
+# (see measured_study()) and its observed and unit disagreements
+# (`disagreements`, see measured_disagreements()); or, for a whole-set
 # distance, the whole `fit` (see whole_set_alpha()).
 measured_fit <- function(data, settings) {
   study <- reliability_data(data, settings$metric, settings$unit, settings$coder,
@@ -407,7 +408,7 @@ measured_fit <- function(data, settings) {
   measured <- measured_study(study, metric_of(settings$metric), reweighted = settings$boot > 0)
   check_pairable_sets(measured$counts$pairable_sets)
   list(study = study, measured = measured,
-       observed = observed_disagreement(study_sums(measured), measured))
+       disagreements = measured_disagreements(measured))
 }
 
 # The expected disagreement of a measured fit (`partial`, from
@@ -427,7 +428,7 @@ fit_point_expected <- function(partial, settings) {
 completed_fit <- function(partial, expected, settings) {
   if (!is.null(partial$fit)) return(partial$fit)
   measured <- partial$measured
-  fit <- new_set_alpha(partial$observed, expected$expected, settings$metric,
+  fit <- new_set_alpha(partial$disagreements, expected$expected, settings$metric,
                        settings$distance, expected$method, settings$threads, partial$study,
                        measured, measured$counts, settings$thresholds)
   if (settings$boot > 0) {
@@ -438,13 +439,15 @@ completed_fit <- function(partial, expected, settings) {
   fit
 }
 
-# The "set_alpha" object of a fit without its bootstrap, from its two
-# disagreements and the study: `measured` gives the pairable units and the
-# distances of their pairs of sets, `counts` the sizes and category
-# frequencies of the pairable sets (see reliability_counts()).
-new_set_alpha <- function(observed, expected, metric, distance, method, threads, study,
+# The "set_alpha" object of a fit without its bootstrap, from its observed
+# and unit disagreements (`disagreements`, from measured_disagreements()), its
+# expected disagreement and the study: `measured` gives the pairable units,
+# `counts` the sizes and category frequencies of the pairable sets (see
+# reliability_counts()).
+new_set_alpha <- function(disagreements, expected, metric, distance, method, threads, study,
                           measured, counts, thresholds) {
-  unit_disagreement <- unit_mean_distances(measured$distances, measured$pairs, measured$sets)
+  observed <- disagreements$observed
+  unit_disagreement <- disagreements$units
   names(unit_disagreement) <- label_text(study$units[measured$sets$units])
   alpha <- if (expected == 0) {
     same <- if (sum(counts$frequencies) == 0) {

@@ -46,6 +46,13 @@ pairable_unit_sets <- function(study) {
 set_kinds <- function(sets) {
   n <- length(sets$size)
   longest <- max(0L, sets$size)
+  if (longest <= 1L) {
+    # Sets of at most one value (single-valued data) are equal when their
+    # values are; the empty set is the value 0.
+    value <- integer(n)
+    value[sets$size == 1L] <- sets$element
+    return(renumbered(value + 1L))
+  }
   class <- sets$size + 1L
   # A set alone in its class is equal to no other: it leaves the rounds with
   # a class of its own.
@@ -134,12 +141,22 @@ set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
 }
 
 # For every pairable set, the first set of its unit of the same kind (itself
-# when no set before it is). The sets are ordered by unit and kind, stably, so
-# the first of each run of equal unit and kind is the earliest such set.
+# when no set before it is). Where a table of units x kinds is not much
+# larger than the sets (few kinds, as in single-valued data), the first set
+# of each cell of the table is found by writing the sets into it last to
+# first; else the sets are ordered by unit and kind, stably, and the first of
+# each run of equal unit and kind is the earliest such set.
 first_of_kind_in_unit <- function(sets) {
   kinds <- max(0L, sets$kind)
+  n <- length(sets$kind)
+  if (!n) return(integer())
   key <- (sets$unit - 1) * kinds + sets$kind
-  if (max(0, key) < .Machine$integer.max) key <- as.integer(key)
+  if (max(0, key) <= 4 * n + 1024) {
+    key <- as.integer(key)
+    first <- integer(max(0L, key))
+    first[key[n:1]] <- n:1
+    return(first[key])
+  }
   order <- order(key, method = "radix")
   starts <- c(TRUE, diff(key[order]) != 0)
   same <- integer(length(order))

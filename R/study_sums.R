@@ -48,21 +48,6 @@ weighted_sums <- function(measured, pair_weights, set_weights) {
   sums
 }
 
-# The sums of weighted_sums() for the study itself, every pair weighed as in
-# its observed disagreement and every set once. Its spreads hold under its own
-# frequencies, for every metric.
-study_sums <- function(measured) {
-  weights <- pair_weights(measured)
-  one <- function(x) matrix(x, 1L)
-  sums <- list(sets = one(length(measured$sets$size)),
-               frequencies = one(measured$counts$frequencies),
-               constant = one(sum(weights * pair_part(measured, "constant"))))
-  if (!is.null(measured$parts$spread)) {
-    sums$spread <- one(sum(weights * pair_part(measured, "spread")))
-  }
-  sums
-}
-
 # Alpha of the studies whose sums (weighted_sums(), as dense matrices) are
 # given; NA for a study with fewer than two sets or whose sets do not vary
 # (expected disagreement 0). `expected(frequencies, size_counts)` computes the

@@ -27,7 +27,7 @@ whole_set_alpha <- function(study, distance, threads, boot, conf_level, threshol
   check_pairable_sets(measured$counts$pairable_sets)
   refuse_too_many_comparisons(measured$distinct, distance)
   expected <- study_expected(measured)
-  fit <- new_set_alpha(observed_disagreement(study_sums(measured), measured),
+  fit <- new_set_alpha(measured_disagreements(measured),
                        expected(matrix(measured$counts$frequencies, 1L), NULL), "nominal",
                        distance, "coincidences", threads, study, measured,
                        measured$category_counts, thresholds)

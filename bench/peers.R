@@ -2,8 +2,9 @@
 # single-valued alpha in C++, from CRAN) and with the plain vectorised R
 # computation of bench/plain-coincidences.R, on coders x units matrices of
 # 5 coders with values 1..10 and 10% not coded; then the set-valued and
-# grouped targets of the data path. Seconds are the best of three in a fresh
-# R process each, peak MB that process's peak resident memory (bench/measure.R).
+# grouped targets of the data path. Seconds (elapsed) and cpu seconds are the
+# best of three in a fresh R process each, peak MB that process's peak
+# resident memory (bench/measure.R).
 #
 # Run from the package root: Rscript bench/peers.R [sizes] [parts]
 #   sizes  comma-separated unit counts for the single-valued rows (default
@@ -68,10 +69,11 @@ program <- function(name, metric, ...) {
 }
 row <- function(label, metric, make, code) {
   result <- measure(make, code)
-  cat(sprintf("%-34s %-9s %9.3f %9.0f\n", label, metric, result[["seconds"]],
-              result[["peak_mb"]]))
+  cat(sprintf("%-34s %-9s %9.3f %9.3f %9.0f\n", label, metric, result[["seconds"]],
+              result[["cpu_seconds"]], result[["peak_mb"]]))
 }
-cat(sprintf("%-34s %-9s %9s %9s\n", "study / program", "metric", "seconds", "peak MB"))
+cat(sprintf("%-34s %-9s %9s %9s %9s\n", "study / program", "metric", "seconds", "cpu s",
+            "peak MB"))
 if ("single" %in% parts) for (units in sizes) for (metric in c("nominal", "interval", "ordinal")) {
   label <- format(units, big.mark = ",", scientific = FALSE)
   make <- single_valued(units)
