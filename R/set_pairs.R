@@ -36,22 +36,31 @@ pairable_unit_sets <- function(study) {
 }
 
 # The kind of every set: equal sets (the same values) have the same kind,
-# 1, 2, ... in the order in which the kinds first appear. Sets are told apart
-# position by position: a class starts as the size (plus 1), and each round
-# splits the classes by the next value of their sets (values are sorted
-# within a set).
+# 1, 2, ... in the order in which the kinds first appear. Where every set can
+# be written as one whole number below 2^53, its sorted values the digits of
+# a number in base (largest value + 1), equal sets are equal numbers (the
+# empty set is 0), and one ranking of the numbers tells the kinds: so it is
+# for single values, and for small sets of a few dozen or hundred values.
+# Else sets are told apart position by position: a class starts as the size
+# (plus 1), and each round splits the classes by the next value of their
+# sets (values are sorted within a set).
 # Only the sets that still share their class with another and have a value at
 # that position take part in a round, so the work is at most that of one look
 # at every value, and much less where sets differ early.
 set_kinds <- function(sets) {
   n <- length(sets$size)
   longest <- max(0L, sets$size)
-  if (longest <= 1L) {
-    # Sets of at most one value (single-valued data) are equal when their
-    # values are; the empty set is the value 0.
-    value <- integer(n)
-    value[sets$size == 1L] <- sets$element
-    return(renumbered(value + 1L))
+  base <- max(0L, sets$element) + 1
+  if (base^longest <= 2^53) {
+    number <- numeric(n)
+    if (longest <= 1L) {
+      number[sets$size == 1L] <- sets$element
+    } else {
+      # Sums of whole numbers below 2^53 are exact in any order.
+      digit <- sequence(sets$size) - 1L
+      number <- group_sums(sets$element * base^digit, rep.int(seq_len(n), sets$size), n)
+    }
+    return(renumbered(number + 1))
   }
   class <- sets$size + 1L
   # A set alone in its class is equal to no other: it leaves the rounds with
