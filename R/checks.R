@@ -312,6 +312,14 @@ check_min_units <- function(min_units) {
   }
 }
 
+# How many pairs confused_pairs() lists: a count of at least one, or Inf
+# for all of them.
+check_pair_count <- function(n) {
+  if (!identical(n, Inf) && (!is_count(n) || n < 1)) {
+    abort("`n` must be a whole number >= 1, or Inf for all pairs, not %s", show_value(n))
+  }
+}
+
 # The number of replicates is a count: a fraction would be truncated
 # silently by seq_len().
 check_boot <- function(boot) {
