@@ -276,22 +276,16 @@ match_chance <- function(chance, by) {
   chance
 }
 
-# Pooled groups share one expected disagreement, computed from category
-# counts compared by label: the nominal set-valued model; and a group's
-# bootstrap would resample its units alone (see set_alpha(), Groups).
-check_pooled_settings <- function(metric, distance, boot) {
-  if (any(metric != "nominal")) {
-    abort(paste("`chance = \"pooled\"` needs `metric = \"nominal\"` for every group, not %s;",
-                "compare groups of other metrics under their own chance model"),
-          quote_all(unique(metric)))
+# Pooled groups share one chance model, of one metric, over the categories
+# inside the sets.
+check_pooled_settings <- function(metric, distance) {
+  if (length(unique(metric)) > 1L) {
+    abort(paste("`chance = \"pooled\"` compares the groups under one chance model, of one",
+                "metric, not %s; compare groups of several metrics under their own",
+                "(`chance = \"group\"`)"), quote_all(unique(metric)))
   }
   if (distance != "set") {
     abort("`chance = \"pooled\"` needs `distance = \"set\"`, not %s", show_value(distance))
-  }
-  if (boot > 0) {
-    abort(paste("`chance = \"pooled\"` takes no bootstrap: a group's resamples would leave",
-                "the pooled expected disagreement fixed; use `boot = 0`, not %s"),
-          show_value(boot))
   }
 }
 
