@@ -47,10 +47,11 @@ pooled_groups <- function(measured, settings) {
     partial <- partials[[group]]
     group_setting <- settings[[fitted[group]]]
     noted_step({
-      fit <- new_set_alpha(observed[group], point$expected, group_setting$metric, "set",
+      disagreements <- list(observed = observed[group],
+                            units = unit_disagreement[group_units[[group]]])
+      fit <- new_set_alpha(disagreements, point$expected, group_setting$metric, "set",
                            point$method, group_setting$threads, partial$study, partial$measured,
                            partial$measured$counts, group_setting$thresholds)
-      fit$unit_disagreement[] <- unit_disagreement[group_units[[group]]]
       if (!is.null(bootstraps)) fit$bootstrap <- bootstraps[[group]]()
       fit
     }, measured[[fitted[group]]]$note)
