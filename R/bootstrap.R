@@ -116,7 +116,7 @@ unit_terms <- function(measured) {
 # computes their expected disagreements.
 replicate_alphas <- function(measured, boot, progress, expected, chunk_max = boot) {
   terms <- unit_terms(measured)
-  alphas <- resample_units(length(measured$sets$units), boot, progress, function(multiplicity) {
+  alphas <- resample_units(unit_profiles(measured$sets), boot, progress, function(multiplicity) {
     chunk_alphas(multiplicity, terms, measured, expected)
   }, replicate_width(measured), chunk_max)
   unlist(alphas)
@@ -152,17 +152,19 @@ replicate_width <- function(measured) {
   if (per_resample) length(measured$pairs$first) else 0L
 }
 
-# Draws `boot` resamples of `units` units with replacement and returns
-# `compute()` of each chunk of resamples, as a list: `compute` gets the units
-# x resamples matrix of how often each resample drew each unit. The chunks
-# bound the memory, with `width` more numbers per resample than its units
-# (see replicate_width()), hold at most `chunk_max` resamples, and are drawn
-# one after the other from one stream, as single resamples would be;
+# Draws `boot` resamples of the pairable units with replacement, as many as
+# there are, and returns `compute()` of each chunk of resamples, as a list:
+# `compute` gets the units x resamples matrix of how often each resample drew
+# each unit. `profile` is the profile of every unit (see unit_profiles()). The
+# chunks bound the memory, with `width` more numbers per resample than its
+# units (see replicate_width()), hold at most `chunk_max` resamples, and are
+# drawn one after the other from one stream, as single resamples would be;
 # replaying the same stream gives the same resamples whatever the chunks.
 # Chunks of about a million numbers (8 MB) are reused by the memory
 # allocator from one chunk to the next, where larger ones cost fresh memory
 # each time.
-resample_units <- function(units, boot, progress, compute, width = 0, chunk_max = boot) {
+resample_units <- function(profile, boot, progress, compute, width = 0, chunk_max = boot) {
+  units <- length(profile)
   chunk <- max(1L, min(boot, chunk_max, floor(2^20 / (units + width))))
   if (progress) {
     bar <- utils::txtProgressBar(max = boot, style = 3)
@@ -170,19 +172,35 @@ resample_units <- function(units, boot, progress, compute, width = 0, chunk_max 
   }
   lapply(seq(1L, boot, by = chunk), function(first) {
     resamples <- min(chunk, boot - first + 1L)
-    result <- compute(draw_multiplicities(units, resamples))
+    result <- compute(draw_multiplicities(profile, resamples))
     if (progress) utils::setTxtProgressBar(bar, first - 1L + resamples)
     result
   })
 }
 
-# How often each of `resamples` draws of `units` units with replacement holds
-# each unit: a units x resamples matrix of counts.
-draw_multiplicities <- function(units, resamples) {
-  draw <- sample.int(units, units * resamples, replace = TRUE)
-  counts <- tabulate(draw + units * rep(seq_len(resamples) - 1L, each = units),
-                     units * resamples)
-  dim(counts) <- c(units, resamples)
+# How often each of `resamples` draws with replacement of as many units as
+# `profile` lists holds each unit: a units x resamples matrix of counts, each
+# column a multinomial draw. Units of one profile are coded alike, so they add
+# the same terms to every sum a resample makes (for the fit and for its
+# diagnostics): a resample needs only how often it draws each profile, a
+# multinomial draw over the profiles weighted by their units, whose count is
+# given to the first unit of the profile. That costs some binomial draws per
+# profile instead of a draw per unit; where the profiles are not much fewer
+# than the units, the units themselves are drawn (sample.int()). Either way
+# each resample reads the random number stream after the one before it.
+draw_multiplicities <- function(profile, resamples) {
+  units <- length(profile)
+  profiles <- max(0L, profile)
+  if (profiles > units / 4) {
+    draw <- sample.int(units, units * resamples, replace = TRUE)
+    counts <- tabulate(draw + units * rep(seq_len(resamples) - 1L, each = units),
+                       units * resamples)
+    dim(counts) <- c(units, resamples)
+    return(counts)
+  }
+  counts <- matrix(0L, units, resamples)
+  counts[match(seq_len(profiles), profile), ] <-
+    stats::rmultinom(resamples, units, tabulate(profile, profiles))
   counts
 }
 
@@ -192,9 +210,9 @@ draw_multiplicities <- function(units, resamples) {
 # resample_units().
 replay_resamples <- function(fit, compute, width = 0) {
   bootstrap <- fit$bootstrap
+  profile <- unit_profiles(pairable_unit_sets(fit$study))
   with_random_state(function() assign(".Random.seed", bootstrap$random_state, envir = globalenv()),
-                    resample_units(bootstrap$units, length(bootstrap$replicates), FALSE, compute,
-                                   width))
+                    resample_units(profile, length(bootstrap$replicates), FALSE, compute, width))
 }
 
 # Alpha of the replicates whose unit multiplicities are the columns of

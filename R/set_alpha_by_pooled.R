@@ -133,11 +133,15 @@ pooled_bootstrap <- function(whole, terms, group_units, setting) {
               "Use fewer replicates (`boot`)")
   width <- replicate_width(whole)
   group_terms <- lapply(group_units, function(units) unit_rows(terms, units))
+  # The profiles of each group's units, numbered within the group as in the
+  # group's own fit, whose diagnostics replay its draws.
+  profiles <- unit_profiles(whole$sets)
+  group_profiles <- lapply(group_units, function(units) renumbered(profiles[units]))
   # First the draws of every group, each from the state it starts with, and
   # the counts of the pooled replicates that they add up to.
   drawn <- with_seed(setting$seed, lapply(seq_along(group_units), function(group) {
     state <- random_state()
-    sums <- resample_units(length(group_units[[group]]), boot, FALSE, function(multiplicity) {
+    sums <- resample_units(group_profiles[[group]], boot, FALSE, function(multiplicity) {
       replicate_sums(multiplicity, group_terms[[group]])[c("frequencies", "sizes")]
     }, width)
     list(state = state, frequencies = do.call(rbind, lapply(sums, `[[`, "frequencies")),
@@ -153,7 +157,7 @@ pooled_bootstrap <- function(whole, terms, group_units, setting) {
     done <- 0L
     observed <- unlist(with_random_state(
       function() assign(".Random.seed", drawn[[group]]$state, envir = globalenv()),
-      resample_units(length(group_units[[group]]), boot, FALSE, function(multiplicity) {
+      resample_units(group_profiles[[group]], boot, FALSE, function(multiplicity) {
         replicates <- done + seq_len(ncol(multiplicity))
         done <<- done + ncol(multiplicity)
         pooled_observed(whole, replicate_sums(multiplicity, group_terms[[group]]),

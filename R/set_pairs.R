@@ -83,6 +83,20 @@ set_kinds <- function(sets) {
   renumbered(class * (longest + 1) + sets$size)
 }
 
+# The profile of every pairable unit of `sets` (from pairable_unit_sets()):
+# units whose coders gave the same sets, each coder the same set in both,
+# have the same profile, 1, 2, ... in the order in which the profiles first
+# appear. A unit is written as the set of its (coder, kind of set) pairs,
+# whose kinds (set_kinds()) are its profile. The pairs are numbered in the
+# order of coder and kind, and the sets of a unit come in the order of their
+# coders, so a unit's pairs are sorted as set_kinds() needs.
+unit_profiles <- function(sets) {
+  per_unit <- sets$sets_per_unit
+  kinds <- max(0L, sets$kind)
+  set_kinds(list(size = per_unit, start = cumsum(per_unit) - per_unit + 1L,
+                 element = dense_ranks((sets$coder - 1) * kinds + sets$kind)))
+}
+
 # The numbers x numbered 1, 2, ... in increasing order, equal numbers alike:
 # by a table of the numbers where they are positive whole numbers whose range
 # is not far beyond their count, else by a radix sort.

@@ -58,10 +58,11 @@ test_that("a replicate is the coefficient of the units it draws", {
 })
 
 test_that("a resample draws as many units as there are, each with the same chance", {
-  # The multinomial counts of 3 draws of 3 units: each order of the counts
-  # (3, 0, 0), (2, 1, 0) and (1, 1, 1) has probability 1/27, 3/27 and 6/27.
+  # Units of different profiles are drawn one by one: the multinomial counts
+  # of 3 draws of 3 units, each order of the counts (3, 0, 0), (2, 1, 0) and
+  # (1, 1, 1) with probability 1/27, 3/27 and 6/27.
   resamples <- 27000
-  counts <- with_seed(1, draw_multiplicities(3L, resamples))
+  counts <- with_seed(1, draw_multiplicities(1:3, resamples))
   expect_identical(dim(counts), c(3L, as.integer(resamples)))
   expect_true(all(colSums(counts) == 3))
   drawn <- table(factor(apply(counts, 2L, paste, collapse = ""),
@@ -70,15 +71,36 @@ test_that("a resample draws as many units as there are, each with the same chanc
   standard_error <- sqrt(chance * (1 - chance) / resamples)
   expect_true(all(abs(drawn / resamples - chance) < 4.5 * standard_error))
 
+  # Units of one profile are drawn together, their count given to the first
+  # of them: 12 units of 3 profiles, whose counts are multinomial with 12
+  # draws of chance 1/3 each (mean 4, variance 8/3, covariance -4/3).
+  profile <- rep(1:3, each = 4)
+  counts <- with_seed(1, draw_multiplicities(profile, resamples))
+  expect_true(all(colSums(counts) == 12) && all(counts[-c(1, 5, 9), ] == 0))
+  moments <- stats::cov(t(counts[c(1, 5, 9), ]))
+  expect_equal(rowMeans(counts[c(1, 5, 9), ]), rep(4, 3), tolerance = 0.01)
+  expect_equal(moments, matrix(-4 / 3, 3, 3) + diag(4, 3), tolerance = 0.05)
+
   # Many units: each draws 0 times with chance (1 - 1/n)^n.
-  counts <- with_seed(2, draw_multiplicities(500L, 400L))
+  counts <- with_seed(2, draw_multiplicities(1:500, 400L))
   expect_true(all(colSums(counts) == 500))
   expect_equal(mean(counts == 0), (1 - 1 / 500)^500, tolerance = 0.01)
   expect_true(all(with_seed(3, draw_multiplicities(1L, 5L)) == 1))
 
   # Chunks drawn one after the other are the resamples drawn at once.
-  expect_identical(with_seed(4, cbind(draw_multiplicities(50L, 3L), draw_multiplicities(50L, 2L))),
-                   with_seed(4, draw_multiplicities(50L, 5L)))
+  for (profile in list(1:50, rep(1:5, 10))) {
+    expect_identical(with_seed(4, cbind(draw_multiplicities(profile, 3L),
+                                        draw_multiplicities(profile, 2L))),
+                     with_seed(4, draw_multiplicities(profile, 5L)))
+  }
+})
+
+test_that("units coded alike have one profile, told by coder and set", {
+  # Units 1 and 3 hold the same sets from the same coders; unit 2 the same
+  # sets from other coders; unit 4 other sets.
+  cells <- rbind(c("a", "a", "a", "a"), c("b", NA, "b", "a;b"), c(NA, "b", NA, "b"))
+  study <- reliability_data(cells, "nominal")
+  expect_identical(unit_profiles(pairable_unit_sets(study)), c(1L, 2L, 1L, 3L))
 })
 
 test_that("the interval and the shares describe the replicates at the level asked for", {

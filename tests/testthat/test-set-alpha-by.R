@@ -436,10 +436,7 @@ test_that("pooled categories are compared by label, in one order", {
 # The unit multiplicities of the first `boot` resamples of a fit's bootstrap,
 # drawn again from the state it kept (units x resamples).
 drawn_again <- function(fit, boot) {
-  saved <- get(".Random.seed", envir = globalenv())
-  on.exit(assign(".Random.seed", saved, envir = globalenv()))
-  assign(".Random.seed", fit$bootstrap$random_state, envir = globalenv())
-  tessary:::draw_multiplicities(fit$bootstrap$units, boot)
+  do.call(cbind, tessary:::replay_resamples(fit, identity))[, seq_len(boot), drop = FALSE]
 }
 
 test_that("the pooled bootstrap resamples every group and the pooled model with them", {
