@@ -388,16 +388,19 @@ measured_study <- function(study, metric, reweighted = FALSE, every_pair = FALSE
   measured
 }
 
-# Whether the cell terms of the ordinal spreads of reweighted studies fit in
-# memory: they are built from every element of each set of a pair against
-# every element of the other, up to 2^23 element pairs (a few hundred MB).
+# Whether the cell terms of the ordinal spreads of reweighted studies fit the
+# limit of check_cells(): they are built from every element of each set of a
+# pair against every element of the other, some 32 numbers per element pair
+# with the temporaries (2^23 element pairs, a few hundred MB, by default).
 # Within that bound they are much the faster way, as the studies share them
 # and each study only computes the differences of the cells its units
 # compare (some 20 times less work than reweighted_spreads() on sets of 20
 # of 60 categories). Beyond it, each study's spreads come from the sets'
-# means and variances, in memory linear in the set sizes.
+# means and variances, in memory linear in the set sizes: large sets of
+# many ordered categories, whose cell terms would take gigabytes
+# (bench/reweighted-spreads.R).
 cell_terms_fit <- function(sets, pairs) {
-  sum(as.double(sets$size[pairs$first]) * sets$size[pairs$second]) <= 2^23
+  32 * sum(as.double(sets$size[pairs$first]) * sets$size[pairs$second]) <= max_cells()
 }
 
 # The weighted sum of the spreads of the pairs of each ordinal study whose

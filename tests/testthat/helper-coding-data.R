@@ -115,3 +115,10 @@ oracle_observed_disagreement <- function(cells, metric, levels) {
   }
   total / sum(lengths(sets))
 }
+
+# Runs `code` with the option tessary.max_cells set to `cells`.
+with_max_cells <- function(cells, code) {
+  old <- options(tessary.max_cells = cells)
+  on.exit(options(old))
+  code
+}

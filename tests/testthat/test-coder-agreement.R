@@ -75,20 +75,21 @@ test_that("coders without shared units or without the others have no alpha", {
 })
 
 test_that("ordinal studies of large sets are reweighted from their own positions", {
-  # As if the cell terms did not fit in memory: every study derived from the
-  # fit computes its spreads itself.
-  local_mocked_bindings(cell_terms_fit = function(...) FALSE)
-  set.seed(7)
-  cells <- matrix(vapply(1:18, function(i) paste(sort(sample(40, sample(20:30, 1))),
-                                                 collapse = ";"), ""), 3,
-                  dimnames = list(c("A", "B", "C"), paste0("u", 1:6)))
-  fit <- quiet_alpha(cells, "ordinal", levels = 1:40)
-  expect_null(measured_study(fit$study, ordinal_metric(), reweighted = TRUE)$cell_terms)
-  by_hand <- vapply(1:3, function(k) alpha_or_na(cells[-k, ], "ordinal", 1:40), numeric(1))
-  expect_equal(coder_agreement(fit)$alpha_without, by_hand, tolerance = 1e-10)
-  pairs <- utils::combn(3, 2)
-  by_hand <- apply(pairs, 2, function(two) alpha_or_na(cells[two, ], "ordinal", 1:40))
-  expect_equal(coder_agreement(fit, pairs = TRUE)$alpha, by_hand, tolerance = 1e-10)
+  # A memory limit that the cell terms do not fit: every study derived from
+  # the fit computes its spreads itself.
+  with_max_cells(1e5, {
+    set.seed(7)
+    cells <- matrix(vapply(1:18, function(i) paste(sort(sample(40, sample(20:30, 1))),
+                                                   collapse = ";"), ""), 3,
+                    dimnames = list(c("A", "B", "C"), paste0("u", 1:6)))
+    fit <- quiet_alpha(cells, "ordinal", levels = 1:40)
+    expect_null(measured_study(fit$study, ordinal_metric(), reweighted = TRUE)$cell_terms)
+    by_hand <- vapply(1:3, function(k) alpha_or_na(cells[-k, ], "ordinal", 1:40), numeric(1))
+    expect_equal(coder_agreement(fit)$alpha_without, by_hand, tolerance = 1e-10)
+    pairs <- utils::combn(3, 2)
+    by_hand <- apply(pairs, 2, function(two) alpha_or_na(cells[two, ], "ordinal", 1:40))
+    expect_equal(coder_agreement(fit, pairs = TRUE)$alpha, by_hand, tolerance = 1e-10)
+  })
 })
 
 # The coder diagnostics' intervals come from the fit's own bootstrap: each
@@ -113,17 +114,16 @@ refit_alpha <- function(cells, metric, levels = random_categories) {
 }
 
 test_that("coder intervals equal those of refits on the replicates' units", {
-  # Sets of 12 to 18 of 24 ordered categories, as if their cell terms did
-  # not fit in memory: the ordinal spreads of every replicate are computed
-  # from its own positions.
-  local_mocked_bindings(cell_terms_fit = function(...) FALSE)
+  # Sets of 12 to 18 of 24 ordered categories under a memory limit that
+  # their cell terms do not fit: the ordinal spreads of every replicate are
+  # computed from its own positions.
   large_sets <- with_seed(3, matrix(vapply(1:40, function(i) {
     paste(sort(sample(24, sample(12:18, 1))), collapse = ";")
   }, ""), 4, dimnames = list(LETTERS[1:4], paste0("u", 1:10))))
   cases <- list(list("nominal", random_study_cells(5, coders = 4, units = 14), random_categories),
                 list("interval", random_study_cells(5, coders = 4, units = 14), random_categories),
                 list("ordinal", large_sets, 1:24))
-  for (case in cases) {
+  with_max_cells(1e5, for (case in cases) {
     metric <- case[[1]]
     cells <- case[[2]]
     levels <- case[[3]]
@@ -153,7 +153,7 @@ test_that("coder intervals equal those of refits on the replicates' units", {
                        USE.NAMES = FALSE)
     expect_equal(pairs$conf.low, expected[1, ], tolerance = 1e-9, info = metric)
     expect_equal(pairs$conf.high, expected[2, ], tolerance = 1e-9, info = metric)
-  }
+  })
 })
 
 test_that("coder intervals come without a bootstrap only when there is one", {

@@ -1,10 +1,3 @@
-# Runs `code` with the option tessary.max_cells set to `cells`.
-with_max_cells <- function(cells, code) {
-  old <- options(tessary.max_cells = cells)
-  on.exit(options(old))
-  code
-}
-
 test_that("the pairs of a unit join its different sets, whatever the number of coders", {
   # 60 coders of three units, each a set out of two categories: at most four
   # different sets in a unit, where every two coders would make 1770 pairs.
