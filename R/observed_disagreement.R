@@ -338,55 +338,6 @@ unit_mean_distances <- function(distances, pairs, sets) {
   group_sums(distances * pairs$multiplicity, pairs$unit, length(m)) / (m * (m - 1) / 2)
 }
 
-# The disagreements of the study itself (from measured_study() or
-# whole_set_study()): those of its `units` (unit_mean_distances()) and the
-# `observed` disagreement, their mean weighted by the number of sets of each
-# unit. A unit of m sets adds 2 / (m - 1) times the distances of its pairs,
-# m times its mean distance: the sum over the units of one pass over the
-# pairs, where the bootstrap and the diagnostics weigh the pairs anew (see
-# R/study_sums.R).
-measured_disagreements <- function(measured) {
-  m <- measured$sets$sets_per_unit
-  units <- unit_mean_distances(measured$distances, measured$pairs, measured$sets)
-  list(units = units, observed = sum(m * units) / sum(m))
-}
-
-# Everything that the observed disagreement of a study, and of any study that
-# weighs its pairs and sets anew, is computed from: the pairable sets with
-# their values renumbered over the active values (active_values()), the
-# values' numbers, the pairs of sets of each unit with the kind of each pair,
-# one pair of each kind (`kinds`, see pair_kinds()), the counts of the
-# pairable sets (reliability_counts()), the parts of the distance of each
-# kind of pair (kind_parts(); `parts$constant[pairs$kind]` is that of every
-# pair, and the unmatched values are kept with `unmatched`) and the distance
-# of every pair. With `reweighted`, the ordinal
-# metric also gets the cell terms (cell_terms()) that studies with other
-# frequencies read, where they are few (see cell_terms_fit()). The pairs join
-# the different sets of each unit, or with `every_pair` every two sets, for
-# the diagnostics that tell the coders apart (see set_pairs()).
-measured_study <- function(study, metric, reweighted = FALSE, every_pair = FALSE,
-                           unmatched = FALSE) {
-  sets <- pairable_unit_sets(study)
-  active <- active_values(tabulate(sets$element, length(study$values)))
-  position <- integer(length(study$values))
-  position[active] <- seq_along(active)
-  sets$element <- position[sets$element]
-  paired <- pair_kinds(sets, set_pairs(sets, every_pair))
-  pairs <- paired$pairs
-  values <- study$values[active]
-  counts <- reliability_counts(sets, length(active))
-  recomputed <- reweighted && metric$reweighted == "recomputed"
-  large_sets <- recomputed && !cell_terms_fit(sets, pairs)
-  parts <- kind_parts(sets, paired$kinds, metric, values, counts$frequencies,
-                      unmatched || large_sets)
-  measured <- list(metric = metric, sets = sets, active = active, values = values, pairs = pairs,
-                   kinds = paired$kinds, counts = counts, parts = parts,
-                   distances = pair_distances(parts)[pairs$kind])
-  if (recomputed && !large_sets) {
-    measured$cell_terms <- cell_terms(sets, pairs, length(active))
-  }
-  measured
-}
 
 # Whether the cell terms of the ordinal spreads of reweighted studies fit the
 # limit of check_cells(): they are built from every element of each set of a

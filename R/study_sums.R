@@ -26,26 +26,41 @@
 weighted_sums <- function(measured, pair_weights, set_weights) {
   sets <- measured$sets
   n_sets <- length(sets$size)
-  sums <- list(
+  spread <- linear <- reweighted_pairs <- NULL
+  recomputed <- measured$metric$reweighted == "recomputed"
+  if (recomputed && is.null(measured$cell_terms)) {
+    reweighted_pairs <- Matrix::t(pair_weights)
+  } else if (recomputed) {
+    terms <- measured$cell_terms
+    linear <- Matrix::crossprod(pair_weights, Matrix::sparseMatrix(
+      i = terms$pair, j = terms$cell, x = terms$coefficient,
+      dims = c(length(measured$pairs$first), length(terms$cells))))
+  } else if (!is.null(measured$parts$spread)) {
+    spread <- Matrix::crossprod(pair_weights, pair_part(measured, "spread"))
+  }
+  new_weighted_sums(
     sets = Matrix::crossprod(set_weights, rep.int(1, n_sets)),
     frequencies = Matrix::crossprod(set_weights, Matrix::sparseMatrix(
       i = rep.int(seq_len(n_sets), sets$size), j = sets$element, x = 1,
       dims = c(n_sets, length(measured$values)))),
     sizes = Matrix::crossprod(set_weights, Matrix::sparseMatrix(
       i = seq_len(n_sets), j = sets$size + 1L, x = 1, dims = c(n_sets, max(sets$size) + 1L))),
-    constant = Matrix::crossprod(pair_weights, pair_part(measured, "constant")))
-  recomputed <- measured$metric$reweighted == "recomputed"
-  if (recomputed && is.null(measured$cell_terms)) {
-    sums$pair_weights <- Matrix::t(pair_weights)
-  } else if (recomputed) {
-    terms <- measured$cell_terms
-    sums$linear <- Matrix::crossprod(pair_weights, Matrix::sparseMatrix(
-      i = terms$pair, j = terms$cell, x = terms$coefficient,
-      dims = c(length(measured$pairs$first), length(terms$cells))))
-  } else if (!is.null(measured$parts$spread)) {
-    sums$spread <- Matrix::crossprod(pair_weights, pair_part(measured, "spread"))
-  }
-  sums
+    constant = Matrix::crossprod(pair_weights, pair_part(measured, "constant")),
+    spread = spread, linear = linear, pair_weights = reweighted_pairs)
+}
+
+# The weighted sums of studies (see weighted_sums() for what each holds), one
+# row per study in each: the spreads in at most one of their three forms
+# (`spread`, `linear` or `pair_weights`, by the metric and the size of the
+# sets), none for the nominal metric. Fields left NULL are absent.
+new_weighted_sums <- function(sets, frequencies, sizes, constant, spread = NULL, linear = NULL,
+                              pair_weights = NULL) {
+  forms <- list(spread = spread, linear = linear, pair_weights = pair_weights)
+  forms <- forms[!vapply(forms, is.null, NA)]
+  studies <- nrow(sets)
+  stopifnot(length(forms) <= 1L,
+            all(vapply(c(list(frequencies, sizes, constant), forms), nrow, 0L) == studies))
+  c(list(sets = sets, frequencies = frequencies, sizes = sizes, constant = constant), forms)
 }
 
 # Alpha of the studies whose sums (weighted_sums(), as dense matrices) are

@@ -64,14 +64,15 @@ whole_set_study <- function(study, distance, every_pair = FALSE) {
   labelled$size <- rep.int(1L, n_sets)
   labelled$start <- seq_len(n_sets)
   labelled$element <- label
-  list(metric = nominal_metric(), distance = distance, sets = labelled, pairs = paired$pairs, kinds = kinds,
-       active = seq_along(study$values), values = seq_along(first),
-       counts = list(pairable_sets = n_sets, frequencies = tabulate(label, length(first)),
-                     size_counts = c(0L, n_sets)),
-       parts = list(constant = distances), distances = distances[paired$pairs$kind],
-       distinct = distinct_set_table(sets$size[first], elements_of(sets, first),
-                                     length(study$values)),
-       category_counts = reliability_counts(sets, length(study$values)))
+  new_measured_study(nominal_metric(), labelled, seq_along(study$values), seq_along(first),
+                     paired$pairs, kinds,
+                     counts = list(pairable_sets = n_sets,
+                                   frequencies = tabulate(label, length(first)),
+                                   size_counts = c(0L, n_sets)),
+                     parts = list(constant = distances), distance = distance,
+                     distinct = distinct_set_table(sets$size[first], elements_of(sets, first),
+                                                   length(study$values)),
+                     category_counts = reliability_counts(sets, length(study$values)))
 }
 
 # The expected disagreement of studies from their label counts (one row per
