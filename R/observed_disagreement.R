@@ -53,8 +53,10 @@ elements_of <- function(sets, set) {
 # Whether set `set[i]` holds the value `value[i]`, for every i. The values of
 # each set asked about are kept as the bits of integers, 30 values to a word,
 # so that the answer is one bitwise and; where the words of every set would hold many more
-# numbers than the sets hold values (sparse sets over very many values),
-# (set, value) is looked up among the elements of all sets by hashing.
+# numbers than the sets hold values (sparse sets over very many values), or
+# where few values are looked up (small studies, whose fixed costs then
+# count), (set, value) is looked up among the elements of all sets by
+# hashing.
 holds <- function(sets, set, value) {
   words <- (max(0L, sets$element) - 1L) %/% 30L + 1L
   # Only the sets asked about are written out.
@@ -62,7 +64,8 @@ holds <- function(sets, set, value) {
   row <- asked$row
   element <- asked$element
   set_of_element <- asked$set_of_element
-  if (length(asked$size) * as.double(words) > 4 * length(element) + 2^16) {
+  if (length(value) < 4096L ||
+        length(asked$size) * as.double(words) > 4 * length(element) + 2^16) {
     span <- as.double(max(0L, sets$element) + 1L)
     return(!is.na(match(row[set] * span + value, set_of_element * span + element)))
   }

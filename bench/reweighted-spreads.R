@@ -14,6 +14,8 @@ source("bench/measure.R")
 
 ordinal_sets <- function(units, size, categories) {
   force(units)
+  force(size)
+  force(categories)
   function() {
     cells <- vapply(seq_len(4 * units), function(i) {
       paste(sort(sample.int(categories, size)), collapse = ";")
@@ -22,6 +24,7 @@ ordinal_sets <- function(units, size, categories) {
   }
 }
 run <- function(label, make, limit) {
+  force(limit)
   code <- function(data) {
     if (!is.null(limit)) options(tessary.max_cells = limit)
     tessary::set_alpha(data, "ordinal", boot = 100, seed = 1, progress = FALSE)
