@@ -80,10 +80,7 @@ computed_expected <- function(arguments, method, threads, progress) {
   if (chosen == "enumerate" &&
       enumeration_overflows(arguments$n_values, arguments$c_sizes, arguments$k_sizes,
                             arguments$frequencies)) {
-    if (method == "enumerate") {
-      abort(paste("`frequencies` this large (or small) overflow the products of frequencies",
-                  "that enumeration weighs the pairs with; use method = \"polynomial\""))
-    }
+    if (method == "enumerate") refuse_enumeration_overflow()
     chosen <- "polynomial"
   }
   progress <- resolve_progress(progress, seconds[[chosen]])

@@ -17,13 +17,7 @@ category_scale <- function(categories, metric, levels = NULL, found = NULL) {
     checked_levels(levels, metric)
   }
   numeric_metric <- metric %in% numeric_metrics
-  if (numeric_metric && !all(is.finite(levels))) {
-    abort("the %s metric needs finite numbers, not %s", metric,
-          show_value(levels[!is.finite(levels)]))
-  }
-  if (metric == "ratio" && any(levels < 0)) {
-    abort("the ratio metric needs numbers >= 0, not %s", show_value(levels[levels < 0]))
-  }
+  check_metric_numbers(levels, metric)
   # Categories are matched to the levels exactly: numbers by value, so that
   # 0.1 + 0.2 does not match the level "0.3", other categories as text.
   index <- if (is.numeric(levels)) {
@@ -33,12 +27,7 @@ category_scale <- function(categories, metric, levels = NULL, found = NULL) {
   } else {
     match(as.character(categories), levels)
   }
-  unknown <- which(!is.na(categories) & is.na(index))
-  if (length(unknown)) {
-    bad <- bad_categories(categories, unknown, found)
-    abort("%s %s not among `levels`%s", show_value(bad$labels),
-          if (length(bad$labels) == 1L) "is" else "are", bad$place)
-  }
+  check_known_categories(categories, index, found)
   values <- if (numeric_metric) {
     scale <- value_scale(levels)
     check_ratio_span(metric, levels, scale)
@@ -54,11 +43,7 @@ category_scale <- function(categories, metric, levels = NULL, found = NULL) {
 # levels, sorted numbers, or (nominal only) sorted strings.
 observed_levels <- function(categories, metric, found) {
   if (is.factor(categories)) {
-    if (metric == "ordinal" && !is.ordered(categories)) {
-      abort(paste(ordinal_order_needed, "(the levels of an unordered factor, often merely",
-                  "alphabetical, are not taken as an order; ordered(x, levels = ...) makes",
-                  "one)"))
-    }
+    check_factor_order(categories, metric)
     return(checked_levels(levels(categories), metric))
   }
   present <- categories[!is.na(categories)]
@@ -72,13 +57,10 @@ observed_levels <- function(categories, metric, found) {
 
 checked_levels <- function(levels, metric) {
   if (is.factor(levels)) levels <- as.character(levels)
-  if (!is.atomic(levels) || anyNA(levels)) {
-    abort("`levels` must be a vector of categories without NA, not %s", show_value(levels))
-  }
+  check_levels(levels)
   if (is.logical(levels)) levels <- as.character(levels)
   if (metric %in% numeric_metrics) levels <- numbers_of(levels, numbers_needed(metric))
-  repeated <- unique(levels[duplicated(levels)])
-  if (length(repeated)) abort("`levels` repeats %s; each category must appear once", show_value(repeated))
+  check_distinct_levels(levels)
   if (metric %in% numeric_metrics) sort(levels) else levels
 }
 
@@ -99,11 +81,7 @@ numbers_of <- function(categories, requirement, found = NULL) {
   } else {
     suppressWarnings(as.numeric(as.character(categories)))
   }
-  bad <- which(!is.na(categories) & is.na(numbers))
-  if (length(bad)) {
-    bad <- bad_categories(categories, bad, found)
-    abort("%s; not a number: %s%s", requirement, show_value(bad$labels), bad$place)
-  }
+  check_numbers(categories, numbers, requirement, found)
   numbers
 }
 
