@@ -15,8 +15,6 @@
 # A check is check_*() (it returns when the value is good) or refuse_*() (the
 # caller found the fault; it only builds the error).
 
-metric_names <- c("nominal", "ordinal", "interval", "ratio")
-
 match_metric <- function(metric) {
   match_choice(metric, metric_names, "metric")
 }
@@ -41,16 +39,17 @@ match_distance <- function(distance) {
   match_choice(distance, distance_names, "distance")
 }
 
-# The whole-set distances compare sets as labels: they are nominal, and their
-# expected disagreement has no method to choose. `metric` may hold the metric
-# of each group of `by`.
+# The whole-set distances compare sets as labels: they are nominal (every two
+# different labels differ by 1), and their expected disagreement has no method
+# to choose. `metric` may hold the metric name of each group of `by`.
 check_distance_settings <- function(distance, metric, method) {
   if (distance == "set") return(invisible())
-  if (any(metric != "nominal")) {
+  graded <- !vapply(metric, labels_only, NA)
+  if (any(graded)) {
     abort(paste("`distance = \"%s\"` takes each whole set as one label, which needs",
                 "`metric = \"nominal\"`, not %s; the other metrics compare the categories",
                 "inside the sets (`distance = \"set\"`)"),
-          distance, show_value(unique(metric[metric != "nominal"])))
+          distance, show_value(unique(metric[graded])))
   }
   if (method != "auto") {
     abort(paste("`method` chooses how the set-valued expected disagreement is computed;",
@@ -303,7 +302,7 @@ match_chance <- function(chance, by) {
 # counts compared by label: the nominal set-valued model; and a group's
 # bootstrap would resample its units alone (see set_alpha(), Groups).
 check_pooled_settings <- function(metric, distance, boot) {
-  if (any(metric != "nominal")) {
+  if (!all(vapply(metric, labels_only, NA))) {
     abort(paste("`chance = \"pooled\"` needs `metric = \"nominal\"` for every group, not %s;",
                 "compare groups of other metrics under their own chance model"),
           quote_all(unique(metric)))
@@ -388,23 +387,19 @@ check_by <- function(by, data, columns) {
   }
 }
 
-# The ordinal difference divides by the frequencies from the first to the
-# last level, and the interval difference by the range of the numbers used:
-# both must be above 0 once the two sets hold different categories.
+# A metric whose differences are divided by a scale taken from the
+# frequencies (the ordinal positions, the range of the numbers used) needs
+# that scale above 0 once the two sets hold different categories; `scale`
+# is category_scale() of the categories.
 check_difference_range <- function(metric, frequencies, scale, categories) {
-  if (!metric %in% c("ordinal", "interval") ||
+  if (is.null(metric$scale_needs) ||
       length(unique(scale$index[seq_along(categories)])) < 2L) {
     return(invisible())
   }
-  n <- length(frequencies)
-  if (metric == "ordinal" && sum(frequencies) - (frequencies[1] + frequencies[n]) / 2 <= 0) {
-    abort(paste("the ordinal distance needs `frequencies` above 0 beyond the first and last",
-                "level (they set the scale of the differences), not %s"),
+  parameters <- metric_parameters(length(frequencies), frequencies, scale$values)
+  if (!isTRUE(metric$scale(parameters) > 0)) {
+    abort("the %s distance needs %s, not %s", metric$name, metric$scale_needs,
           show_value(frequencies))
-  }
-  if (metric == "interval" && sum(frequencies > 0) < 2L) {
-    abort(paste("the interval distance needs two or more `levels` with `frequencies` above 0",
-                "(they span the range of the differences), not %s"), show_value(frequencies))
   }
 }
 
@@ -449,20 +444,15 @@ check_disagreement_arguments <- function(n_values, c_sizes, k_sizes, frequencies
     abort("`values` has %d entries for %d values; give one per value", length(values), n_values)
   }
   for (name in names(given)) check_number_or_null(given[[name]], name)
-  if (metric %in% numeric_metrics && !all(is.finite(values))) {
-    abort("the %s metric needs finite `values`, not %s", metric,
-          show_value(values[!is.finite(values)]))
-  }
-  if (metric == "ratio" && any(values < 0)) {
-    abort("the ratio metric needs `values` >= 0, not %s", show_value(values[values < 0]))
-  }
+  check_metric_numbers(values, metric, "`values`")
 }
 
-# The interval differences divide by interval_max - interval_min, which must
-# be above 0 once two values are in use (weight frequency above 0): with one
+# A metric whose differences are rescaled to the range of the values in use
+# (the interval metric) divides by interval_max - interval_min, which must be
+# above 0 once two values are in use (weight frequency above 0): with one
 # value or none no difference is ever weighted.
 check_interval_range <- function(metric, parameters, weight_frequencies) {
-  if (metric != "interval" || sum(weight_frequencies > 0) < 2L) return(invisible())
+  if (metric$reweighted != "rescaled" || sum(weight_frequencies > 0) < 2L) return(invisible())
   if (!isTRUE(parameters$interval_max > parameters$interval_min)) {
     abort(paste("`interval_max` must be above `interval_min` when two or more values are in",
                 "use, not %s and %s"),
@@ -687,9 +677,9 @@ check_set <- function(set, name) {
 # levels.
 check_level_frequencies <- function(frequencies, levels, metric) {
   if (is.null(frequencies)) {
-    if (metric == "ordinal") {
-      abort(paste("the ordinal distance depends on how often each category is used;",
-                  "give `frequencies`"))
+    if (metric$reweighted == "recomputed") {
+      abort(paste("the %s distance depends on how often each category is used;",
+                  "give `frequencies`"), metric$name)
     }
     return(invisible())
   }
@@ -712,7 +702,7 @@ check_level_frequencies <- function(frequencies, levels, metric) {
 # more (their ratio difference is 1 either way), but beside a smaller number,
 # or a close one, it is an error rather than a wrong difference.
 check_ratio_span <- function(metric, numbers, scale) {
-  if (metric != "ratio" || scale == 1) return(invisible())
+  if (metric$needs != "not_negative" || scale == 1) return(invisible())
   sorted <- sort(unique(numbers[numbers >= 0]))
   lost <- which(sorted > 0 & sorted * scale < .Machine$double.xmin)
   near <- lost[lost > 1L | c(sorted[-1L], Inf)[lost] < sorted[lost] * 2^53]
@@ -1220,23 +1210,26 @@ check_distinct_levels <- function(levels) {
   }
 }
 
-# The ordinal metric takes the order of an ordered factor's levels only.
+# A metric of ordered categories takes the order of an ordered factor's
+# levels only.
 check_factor_order <- function(categories, metric) {
-  if (metric == "ordinal" && !is.ordered(categories)) {
+  if (metric$needs == "order" && !is.ordered(categories)) {
     abort(paste(ordinal_order_needed, "(the levels of an unordered factor, often merely",
                 "alphabetical, are not taken as an order; ordered(x, levels = ...) makes",
                 "one)"))
   }
 }
 
-# The numbers of the levels, as the metric needs them.
-check_metric_numbers <- function(levels, metric) {
-  if (metric %in% numeric_metrics && !all(is.finite(levels))) {
-    abort("the %s metric needs finite numbers, not %s", metric,
-          show_value(levels[!is.finite(levels)]))
+# The numbers of the values (`what` names them: the levels' "numbers", or
+# the argument "`values`"), as the metric needs them.
+check_metric_numbers <- function(numbers, metric, what = "numbers") {
+  if (needs_numbers(metric) && !all(is.finite(numbers))) {
+    abort("the %s metric needs finite %s, not %s", metric$name, what,
+          show_value(numbers[!is.finite(numbers)]))
   }
-  if (metric == "ratio" && any(levels < 0)) {
-    abort("the ratio metric needs numbers >= 0, not %s", show_value(levels[levels < 0]))
+  if (metric$needs == "not_negative" && any(numbers < 0)) {
+    abort("the %s metric needs %s >= 0, not %s", metric$name, what,
+          show_value(numbers[numbers < 0]))
   }
 }
 

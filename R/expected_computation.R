@@ -135,7 +135,7 @@ study_methods <- function(frequencies, size_counts, n_values, metric, method) {
 scaled_values <- function(arguments) {
   bounds <- c("interval_min", "interval_max")
   scale <- value_scale(c(arguments$values, unlist(arguments[bounds])))
-  check_ratio_span(arguments$metric$name, arguments$values, scale)
+  check_ratio_span(arguments$metric, arguments$values, scale)
   if (scale == 1) return(arguments)
   arguments[c("values", bounds)] <- lapply(arguments[c("values", bounds)], `*`, scale)
   arguments

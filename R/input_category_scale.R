@@ -1,8 +1,6 @@
 # Maps the categories of the input to the values 1..n on which the
 # coefficient works, and gives each value the number it stands for.
 
-numeric_metrics <- c("interval", "ratio")
-
 # Returns `levels` (the categories in value order), `values` (the number of
 # each value: the category itself for interval and ratio, its position
 # otherwise) and `index` (the value of each element of `categories`, NA where
@@ -11,12 +9,13 @@ numeric_metrics <- c("interval", "ratio")
 # `categories`, no place) or a list of `record(i)`, the record where category
 # i first occurs, and `place(r)`, the place of record r.
 category_scale <- function(categories, metric, levels = NULL, found = NULL) {
+  metric <- metric_of(metric)
   levels <- if (is.null(levels)) {
     observed_levels(categories, metric, found)
   } else {
     checked_levels(levels, metric)
   }
-  numeric_metric <- metric %in% numeric_metrics
+  numeric_metric <- needs_numbers(metric)
   check_metric_numbers(levels, metric)
   # Categories are matched to the levels exactly: numbers by value, so that
   # 0.1 + 0.2 does not match the level "0.3", other categories as text.
@@ -47,10 +46,10 @@ observed_levels <- function(categories, metric, found) {
     return(checked_levels(levels(categories), metric))
   }
   present <- categories[!is.na(categories)]
-  if (metric == "nominal" && !is.numeric(categories)) {
+  if (metric$needs == "labels" && !is.numeric(categories)) {
     return(numbers_first(unique(as.character(present))))
   }
-  requirement <- if (metric == "ordinal") ordinal_order_needed else numbers_needed(metric)
+  requirement <- if (metric$needs == "order") ordinal_order_needed else numbers_needed(metric)
   numbers <- numbers_of(categories, requirement, found)
   sort(unique(numbers[!is.na(numbers)]))
 }
@@ -59,9 +58,9 @@ checked_levels <- function(levels, metric) {
   if (is.factor(levels)) levels <- as.character(levels)
   check_levels(levels)
   if (is.logical(levels)) levels <- as.character(levels)
-  if (metric %in% numeric_metrics) levels <- numbers_of(levels, numbers_needed(metric))
+  if (needs_numbers(metric)) levels <- numbers_of(levels, numbers_needed(metric))
   check_distinct_levels(levels)
-  if (metric %in% numeric_metrics) sort(levels) else levels
+  if (needs_numbers(metric)) sort(levels) else levels
 }
 
 ordinal_order_needed <- paste(
@@ -70,7 +69,7 @@ ordinal_order_needed <- paste(
 )
 
 numbers_needed <- function(metric) {
-  sprintf("the %s metric needs numeric categories", metric)
+  sprintf("the %s metric needs numeric categories", metric$name)
 }
 
 # The number each category stands for; a category that is not a number is an

@@ -18,7 +18,8 @@ set_alpha_by <- function(data, by, arguments) {
   check_rows_to_split(data, by)
   groups <- data_groups(data, by)
   per_group <- list(
-    metric = vapply(group_settings(arguments$metric, "metric", groups$names, "nominal"),
+    metric = vapply(group_settings(arguments$metric, "metric", groups$names,
+                                    formals(set_alpha)$metric),
                     match_metric, ""),
     levels = group_settings(arguments$levels, "levels", groups$names, NULL, list_only = TRUE),
     empty = group_settings(arguments$empty, "empty", groups$names, NULL, list_only = TRUE))
