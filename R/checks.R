@@ -460,8 +460,14 @@ check_interval_range <- function(metric, parameters, weight_frequencies) {
   }
 }
 
-# Enumeration asked for where its products of frequencies overflow.
-refuse_enumeration_overflow <- function() {
+# Enumeration asked for where it cannot run (`beyond`, see
+# enumeration_beyond()): more C-K pairs than it counts, or products of
+# frequencies that overflow.
+refuse_enumeration <- function(beyond) {
+  if (beyond == "pairs") {
+    abort(paste("enumeration would weigh more than 2^62 pairs of sets here (the sets are",
+                "large beside the number of categories); use method = \"polynomial\""))
+  }
   abort(paste("`frequencies` this large (or small) overflow the products of frequencies",
               "that enumeration weighs the pairs with; use method = \"polynomial\""))
 }

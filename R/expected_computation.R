@@ -77,11 +77,12 @@ computed_expected <- function(arguments, method, threads, progress) {
   studies <- nrow(arguments$frequencies)
   seconds <- estimated_seconds(arguments, studies)
   chosen <- resolve_method(method, seconds)
-  if (chosen == "enumerate" &&
-      enumeration_overflows(arguments$n_values, arguments$c_sizes, arguments$k_sizes,
-                            arguments$frequencies)) {
-    if (method == "enumerate") refuse_enumeration_overflow()
-    chosen <- "polynomial"
+  if (chosen == "enumerate") {
+    beyond <- enumeration_beyond(arguments)
+    if (!is.null(beyond)) {
+      if (method == "enumerate") refuse_enumeration(beyond)
+      chosen <- "polynomial"
+    }
   }
   progress <- resolve_progress(progress, seconds[[chosen]])
   arguments <- scaled_values(arguments)
@@ -139,6 +140,32 @@ scaled_values <- function(arguments) {
   if (scale == 1) return(arguments)
   arguments[c("values", bounds)] <- lapply(arguments[c("values", bounds)], `*`, scale)
   arguments
+}
+
+# What keeps the native engine from enumerating the studies of `arguments`:
+# "pairs" where it would count more C-K pairs than its 64-bit counts hold (it
+# refuses such a call), "frequencies" where the products of frequencies
+# overflow (see enumeration_overflows()), else NULL. Both are decided here,
+# before the call, so that the engine meets only arguments it takes and any
+# error it raises is a fault. The polynomial method has neither limit.
+enumeration_beyond <- function(arguments) {
+  if (enumeration_pairs_beyond(arguments$n_values, arguments$c_sizes, arguments$k_sizes)) {
+    return("pairs")
+  }
+  if (enumeration_overflows(arguments$n_values, arguments$c_sizes, arguments$k_sizes,
+                            arguments$frequencies)) {
+    return("frequencies")
+  }
+  NULL
+}
+
+# Whether the C-K pairs of the size pairs, choose(n, c) x choose(n, k) each,
+# number 2^62 or more in all: half the engine's limit, so that the rounding
+# of lchoose() cannot let through a call that the engine's exact count
+# refuses. Enumerating even 2^50 pairs would take years.
+enumeration_pairs_beyond <- function(n_values, c_sizes, k_sizes) {
+  pairs <- lchoose(n_values, c_sizes) + lchoose(n_values, k_sizes)
+  sum(exp(pairs - 62 * log(2))) >= 1
 }
 
 # Whether the weight of some C-K pair, a product of c + k frequencies, or

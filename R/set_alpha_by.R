@@ -120,14 +120,19 @@ group_settings <- function(x, name, groups, default, list_only = FALSE) {
 }
 
 # One step of a group's fit: the `value` of `code`, or NULL when it stops
-# with an error, and the `note` that tells why a group has no alpha: the
-# message of the error or of the last warning (such as that the group's sets
-# do not vary), else `note` as it was.
+# with an error of the package about the group's data (class
+# "tessary_error"), and the `note` that tells why a group has no alpha: the
+# message of that error or of the last warning (such as that the group's sets
+# do not vary), else `note` as it was. Any other error is a fault (of the
+# package, or of R: memory, a native error) and stops the call: it must not
+# pass for a property of the group's data. The native engine's own errors
+# are such faults, since its arguments are checked before it is called
+# (see enumeration_beyond()).
 noted_step <- function(code, note = NA_character_) {
   value <- tryCatch(withCallingHandlers(code, warning = function(w) {
     note <<- conditionMessage(w)
     invokeRestart("muffleWarning")
-  }), error = function(e) {
+  }), tessary_error = function(e) {
     note <<- conditionMessage(e)
     NULL
   })
