@@ -15,8 +15,9 @@ enumeration_call_seconds <- 2e-4
 # each value); and the updates of a tree per value and pair of cells, over
 # all its levels and products. The position sweep's and the tree's rates are
 # fitted to the times of bench/polynomial-paths.R, so that a tree is taken
-# where it is the faster (see tree_cheaper()).
-polynomial_rate <- list(call = 4.2e-6, update = 1.5e-9, value_pair = 1.2e-6, fixed = 2e-3,
+# where it is the faster (see tree_cheaper()); the pair rate to those of
+# bench/method-cost.R.
+polynomial_rate <- list(call = 4.2e-6, update = 1.5e-9, value_pair = 4.5e-7, fixed = 2e-3,
                         sweep_calls = c(unmatched = 12, positions = 50, pairs = 12),
                         sweep_updates = c(unmatched = 1, positions = 8.3, pairs = 1),
                         tree_updates = 930)
@@ -28,7 +29,7 @@ enumeration_seconds <- function(n_values, c_sizes, k_sizes, metric) {
   elements <- sum(pairs * (c_sizes + k_sizes))
   rate <- metric$enumeration_rate
   enumeration_call_seconds + sum(pairs) * rate[["pair"]] + elements * rate[["element"]] +
-    n_values^2 * rate[["table"]]
+    n_values^2 * rate[["table"]] + n_values^3 * rate[["cube"]]
 }
 
 # Estimated seconds of the polynomial method for `replicates` count vectors

@@ -28,8 +28,10 @@
 #                differences of numbers) or "pairs" (any difference, one
 #                pair of values at a time);
 #   enumeration_rate  estimated seconds of the native engine on one thread,
-#                per C-K pair, per element of its two sets and per entry of
-#                the n x n table of differences (see R/method_cost.R);
+#                per C-K pair, per element of its two sets, per entry of the
+#                n x n table of differences and per n^3 (the ordinal
+#                differences sum the frequencies between two values for each
+#                entry) (see R/method_cost.R);
 #   needs        what the metric asks of the numbers of the values: "labels"
 #                (none), "order" (an order of the categories), "finite"
 #                numbers or "not_negative" finite numbers;
@@ -43,7 +45,7 @@ new_metric <- function(name, differences, scale, numbers, reweighted, sweep,
             is.null(numbers) || is.function(numbers),
             reweighted %in% c("none", "kept", "rescaled", "recomputed"),
             sweep %in% c("unmatched", "positions", "pairs"),
-            setequal(names(enumeration_rate), c("pair", "element", "table")),
+            setequal(names(enumeration_rate), c("pair", "element", "table", "cube")),
             needs %in% c("labels", "order", "finite", "not_negative"),
             is.null(scale_needs) || is.character(scale_needs))
   structure(list(name = name, engine = name, differences = differences, scale = scale,
@@ -71,9 +73,11 @@ labels_only <- function(name) {
 
 # Seconds per C-K pair and per element of its two sets for the native engine
 # on one thread: the metrics with differences also tabulate the n x n
-# differences.
-nominal_rate <- c(pair = 1.5e-8, element = 1.5e-9, table = 0)
-differences_rate <- c(pair = 3e-8, element = 2e-9, table = 2e-8)
+# differences, the ordinal ones each from a sum over the values between.
+# Fitted to the times of bench/method-cost.R.
+nominal_rate <- c(pair = 2e-9, element = 1.7e-9, table = 0, cube = 0)
+differences_rate <- c(pair = 1e-10, element = 6e-9, table = 8.5e-9, cube = 0)
+ordinal_rate <- replace(differences_rate, "cube", 3.8e-10)
 
 # Every two different categories differ by 1.
 nominal_metric <- function() {
@@ -92,7 +96,7 @@ ordinal_metric <- function() {
   new_metric("ordinal", differences = ordinal_differences(scale),
              scale = scale, numbers = function(frequencies, values) ordinal_positions(frequencies),
              reweighted = "recomputed", sweep = "positions",
-             enumeration_rate = differences_rate, needs = "order",
+             enumeration_rate = ordinal_rate, needs = "order",
              scale_needs = paste("`frequencies` above 0 beyond the first and last level",
                                  "(they set the scale of the differences)"))
 }
