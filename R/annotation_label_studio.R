@@ -28,12 +28,7 @@ label_studio_codings <- function(tasks, label, controls, predictions, absent_emp
   if (predictions) {
     predicted <- task_entries(tasks, "predictions", task_place)
     models <- model_versions(predicted$objects)
-    clash <- intersect(models, label_text(coders[[1L]]))
-    if (length(clash)) {
-      abort(paste("the model_version '%s' of the predictions in '%s' is also the label of an",
-                  "annotator; leave the predictions out (predictions = FALSE) or rename the",
-                  "model"), clash[1L], label)
-    }
+    check_models_not_annotators(models, label_text(coders[[1L]]), label)
     entries <- list(task = c(entries$task, predicted$task),
                     objects = c(entries$objects, predicted$objects))
     coders <- c(coders, list(models))
@@ -44,10 +39,7 @@ label_studio_codings <- function(tasks, label, controls, predictions, absent_emp
   regions <- entry_regions(entries, coder, task_place)
   regions <- chosen_controls(regions, controls, label)
   if (absent_empty) regions <- unanswered_controls(regions, length(entries$task), model)
-  if (!length(regions$entry)) {
-    abort("'%s' holds no answered choices, taxonomy, rating or number control%s", label,
-          if (predictions) "" else " in its annotations (predictions = TRUE reads predictions)")
-  }
+  check_answered_regions(regions, label, predictions)
   entry <- regions$entry
   list(unit = units[entries$task[entry]], coder = coder[entry], variable = regions$variable,
        value = regions$value)
@@ -57,11 +49,7 @@ label_studio_codings <- function(tasks, label, controls, predictions, absent_emp
 # `task`, the position of the task of each.
 task_entries <- function(tasks, field, task_place) {
   lists <- lapply(tasks, `[[`, field)
-  bad <- which(!vapply(lists, function(x) is.null(x) || (is.list(x) && is.null(names(x))), NA))
-  if (length(bad)) {
-    abort("the %s of %s are %s, not an array", field, task_place(bad[1L]),
-          json_kind(lists[[bad[1L]]]))
-  }
+  check_entry_arrays(lists, field, task_place)
   task <- rep.int(seq_along(tasks), lengths(lists))
   objects <- unlist(lists, recursive = FALSE, use.names = FALSE)
   if (is.null(objects)) objects <- list()
@@ -84,11 +72,7 @@ annotators <- function(entries, task_place) {
   user <- lapply(given[object], `[[`, "id")
   user[has_email] <- email[has_email]
   given[object] <- user
-  bad <- which(lengths(given) != 1L | vapply(given, is.list, NA))
-  if (length(bad)) {
-    abort("an annotation of %s has no annotator: its completed_by is %s",
-          task_place(entries$task[bad[1L]]), json_kind(given[[bad[1L]]]))
-  }
+  check_annotators(given, function(i) task_place(entries$task[i]))
   json_labels(given)
 }
 
@@ -120,20 +104,14 @@ entry_regions <- function(entries, coder, task_place) {
   if (is.null(regions)) regions <- list()
   check_objects(regions, place)
   control <- lapply(regions, `[[`, "from_name")
-  bad <- which(!vapply(control, function(x) is.character(x) && length(x) == 1L, NA))
-  if (length(bad)) abort("%s has no from_name (the name of its control)", place(bad[1L]))
+  check_control_names(control, place)
   control <- unlist(control, use.names = FALSE)
   values <- lapply(regions, `[[`, "value")
   values[!vapply(values, is.list, NA)] <- list(list())
   kind <- region_kinds(values)
   warn_unread_regions(regions[is.na(kind)], control[is.na(kind)])
   read <- which(!is.na(kind))
-  twice <- read[duplicated(data.frame(entry[read], control[read]))]
-  if (length(twice)) {
-    abort(paste("%s answers the control '%s' a second time (a classification per region?);",
-                "read_annotations() reads one answer per task and control"),
-          sub("^a region of ", "", place(twice[1L])), control[twice[1L]])
-  }
+  check_controls_answered_once(entry, control, read, place)
   list(entry = entry[read], variable = control[read],
        value = region_sets(values[read], kind[read], function(i) place(read[i])))
 }
@@ -200,11 +178,7 @@ taxonomy_sets <- function(answers, place) {
 
 # Ratings and numbers: one number each.
 number_sets <- function(numbers, place, name) {
-  bad <- which(lengths(numbers) != 1L | !vapply(numbers, is.numeric, NA))
-  if (length(bad)) {
-    abort("the %s of %s must be one number, not %s", name, place(bad[1L]),
-          json_kind(numbers[[bad[1L]]]))
-  }
+  check_single_numbers(numbers, place, name)
   as.list(unlist(numbers, use.names = FALSE))
 }
 
@@ -212,13 +186,7 @@ number_sets <- function(numbers, place, name) {
 # variables renamed by the names of `controls`.
 chosen_controls <- function(regions, controls, label) {
   if (is.null(controls)) return(regions)
-  answered <- unique(regions$variable)
-  unknown <- setdiff(controls, answered)
-  if (length(unknown)) {
-    abort("`value` names %s, not an answered control of '%s'; its controls are %s",
-          quote_all(unknown), label,
-          if (length(answered)) quote_all(sort(answered)) else "none")
-  }
+  check_controls_answered(controls, unique(regions$variable), label)
   kept <- regions$variable %in% controls
   list(entry = regions$entry[kept], variable = names(controls)[match(regions$variable[kept],
                                                                      controls)],

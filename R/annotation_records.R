@@ -29,18 +29,7 @@ record_fields <- function(given, found, roles, label) {
   fields <- given[roles]
   for (role in roles[vapply(fields, is.null, NA)]) {
     matched <- found[tolower(found) %in% common_field_names[[role]]]
-    if (length(matched) != 1L) {
-      abort(paste("'%s': %s. Name the %s field with %s = \"...\". The fields of its first",
-                  "records are %s; the names looked for are %s."),
-            label,
-            if (length(matched)) {
-              sprintf("the fields %s could each be the %s", quote_all(matched), role)
-            } else {
-              sprintf("no field is named as a %s field usually is", role)
-            },
-            role, role, if (length(found)) quote_all(found) else "none",
-            quote_all(common_field_names[[role]]))
-    }
+    check_one_field_found(matched, role, found, label)
     fields[[role]] <- matched
   }
   fields$value <- variable_fields(fields$value)
@@ -77,25 +66,11 @@ record_codings <- function(records, fields, coder, sep, absent_empty, place) {
 # string or a number, not blank.
 record_labels <- function(records, field, place) {
   values <- lapply(records, `[[`, field)
-  bad <- which(lengths(values) != 1L)
-  # One level of unlist() gives a list only where a value is a list.
-  if (!length(bad) && is.list(unlist(values, recursive = FALSE, use.names = FALSE))) {
-    bad <- which(vapply(values, is.list, NA))
-  }
-  if (length(bad)) {
-    i <- bad[1L]
-    if (is.null(values[[i]])) {
-      abort("%s has no field '%s' (or it is null); its fields are %s", place(i), field,
-            quote_all(names(records[[i]])))
-    }
-    abort("the field '%s' of %s must be a string or a number, not %s", field, place(i),
-          json_kind(values[[i]]))
-  }
+  check_label_fields(values, records, field, place)
   labels <- json_labels(values)
   if (is.character(labels)) {
     labels <- trim_spaces(labels)
-    blank <- which(!nzchar(labels))
-    if (length(blank)) abort("the field '%s' of %s is blank", field, place(blank[1L]))
+    check_not_blank(labels, field, place)
   }
   labels
 }
@@ -114,16 +89,14 @@ read_records <- function(label, pages_of, given, coder, sep, absent_empty) {
     if (is.null(fields)) fields <<- record_fields(given, field_names_of(records), roles, label)
     record_codings(records, fields, coder, sep, absent_empty, place)
   })
-  if (!length(pages)) abort("'%s' holds no records", label)
+  check_records_held(pages, label)
   list(codings = bind_codings(pages), fields = fields)
 }
 
 # The parsed JSON array `records` in pages, as json_lines_pages() reads a
 # file of JSON lines.
 array_pages <- function(records, label, on_page) {
-  if (!is.list(records) || !is.null(names(records))) {
-    abort("'%s' holds %s, not an array of records", label, json_kind(records))
-  }
+  check_record_array(records, label)
   starts <- seq_len(ceiling(length(records) / record_page_size)) * record_page_size -
     record_page_size + 1L
   lapply(starts, function(first) {

@@ -56,12 +56,7 @@ record_sets <- function(labels, record, n) {
 array_labels <- function(arrays, place) {
   elements <- unlist(arrays, recursive = FALSE, use.names = FALSE)
   record <- rep.int(seq_along(arrays), lengths(arrays))
-  # One level more of unlist() gives a list only where an element is one.
-  if (is.list(unlist(elements, recursive = FALSE, use.names = FALSE))) {
-    nested <- which(vapply(elements, is.list, NA))
-    abort("%s: a set must be a list of labels (strings or numbers), not of lists or objects",
-          place(record[nested[1L]]))
-  }
+  check_flat_elements(elements, function(i) place(record[i]))
   present <- lengths(elements) > 0L
   list(labels = json_labels(elements[present]), record = record[present])
 }
@@ -77,11 +72,7 @@ array_labels <- function(arrays, place) {
 field_sets <- function(values, sep, absent_empty, place) {
   array <- vapply(values, is.list, NA)
   arrays <- which(array)
-  objects <- arrays[!vapply(lapply(values[arrays], names), is.null, NA)]
-  if (length(objects)) {
-    abort("%s is an object; a set is a list of labels such as [\"a\", \"b\"], or a string",
-          place(objects[1L]))
-  }
+  check_no_objects(values[arrays], function(i) place(arrays[i]))
   scalars <- which(!array & lengths(values) > 0L)
   text <- scalars[vapply(values[scalars], is.character, NA)]
   pieces <- as.character(unlist(values[text], use.names = FALSE))

@@ -12,14 +12,7 @@ path_format <- function(path) {
   if (dir.exists(path)) return("per_annotator")
   extension <- file_extension(path)
   format <- switch(extension, zip = "per_annotator", jsonl = , ndjson = "jsonl", json = "json")
-  if (is.null(format)) {
-    abort(paste("'%s' is %s; read_annotations() reads a .json file (a Label Studio export or",
-                "an array of records), a .jsonl or .ndjson file (one record per line), or a",
-                "folder or .zip of .jsonl files (one per annotator). Give `format` for a file",
-                "named otherwise."),
-          path,
-          if (nzchar(extension)) sprintf("a .%s file", extension) else "a file without extension")
-  }
+  check_known_extension(format, extension, path)
   format
 }
 
@@ -41,24 +34,7 @@ json_format <- function(parsed, label, asked) {
   if (asked == "json" && !is.null(fields)) return("json")
   if (tasks) return("label_studio")
   if (asked == "auto" && !is.null(fields)) return("json")
-  held <- if (!is.null(fields)) {
-    sprintf("an array of objects with the fields %s", quote_all(fields))
-  } else if (is.list(parsed) && !is.null(names(parsed))) {
-    sprintf("an object with the fields %s", quote_all(names(parsed)))
-  } else if (is.list(parsed) && length(parsed)) {
-    sprintf("an array of %s", sub("^an? ", "", paste0(json_kind(first), "s")))
-  } else if (is.list(parsed)) {
-    "an empty array"
-  } else {
-    json_kind(parsed)
-  }
-  wanted <- if (asked == "label_studio") {
-    "a Label Studio export: an array of tasks, objects with 'annotations', or 'data' and 'id'"
-  } else {
-    paste("an array of Label Studio tasks (objects with 'annotations', or 'data' and 'id')",
-          "or of annotation records (objects with a unit, a coder and a label field)")
-  }
-  abort("'%s' holds %s; read_annotations() reads %s", label, held, wanted)
+  refuse_json_content(parsed, fields, label, asked)
 }
 
 # The JSON lines files of a folder or a .zip archive, one per annotator:
@@ -76,16 +52,13 @@ annotator_files <- function(path, directory) {
     names <- zip_entry_names(path)
     kept <- names[is_annotator_file(names)]
     check_distinct_files(basename(kept), path)
-    failed <- function(e) abort("'%s' could not be extracted: %s", path, conditionMessage(e))
+    failed <- function(e) refuse_unextracted(path, e)
     tryCatch(utils::unzip(path, files = kept, exdir = directory, junkpaths = TRUE),
              warning = failed, error = failed)
     files <- file.path(directory, basename(kept))
     labels <- sprintf("%s (%s)", path, kept)
   }
-  if (!length(kept)) {
-    abort(paste("'%s' holds no .jsonl or .ndjson file (one per annotator); it holds %s"),
-          path, if (length(names)) few_labels(names) else "nothing")
-  }
+  check_annotator_files_held(kept, names, path)
   coders <- sub("[.](jsonl|ndjson)$", "", basename(kept), ignore.case = TRUE)
   check_distinct_files(coders, path)
   list(files = files, coders = coders, labels = labels)
@@ -105,14 +78,7 @@ is_annotator_file <- function(names) {
 zip_entry_names <- function(path) {
   entries <- tryCatch(utils::unzip(path, list = TRUE), error = function(e) NULL,
                       warning = function(w) NULL)
-  if (is.null(entries)) abort("'%s' is not a zip archive that can be read", path)
-  names <- entries$Name
-  parts <- strsplit(names, "[/\\\\]")
-  unsafe <- grepl("^([/\\\\]|[A-Za-z]:)", names) |
-    vapply(parts, function(part) any(part == ".."), NA)
-  if (any(unsafe)) {
-    abort(paste("'%s' holds the entry '%s', whose path leads outside the folder it would be",
-                "extracted to; such an archive is not read"), path, names[unsafe][1L])
-  }
-  names[!endsWith(names, "/")]
+  check_zip_listed(entries, path)
+  check_zip_entries_inside(entries$Name, path)
+  entries$Name[!endsWith(entries$Name, "/")]
 }

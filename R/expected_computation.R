@@ -74,24 +74,22 @@ replicate_size_pairs <- function(size_counts) {
 # two of them overflows (see value_scale()). `threads` and `progress` NULL
 # are chosen by the estimated cost. Returns `expected` and `method`.
 computed_expected <- function(arguments, method, threads, progress) {
-  studies <- nrow(arguments$frequencies)
-  seconds <- estimated_seconds(arguments, studies)
+  rows <- nrow(arguments$frequencies)
+  seconds <- estimated_seconds(arguments, rows)
   chosen <- resolve_method(method, seconds)
-  if (chosen == "enumerate" &&
-      enumeration_overflows(arguments$n_values, arguments$c_sizes, arguments$k_sizes,
-                            arguments$frequencies)) {
-    if (method == "enumerate") {
-      abort(paste("`frequencies` this large (or small) overflow the products of frequencies",
-                  "that enumeration weighs the pairs with; use method = \"polynomial\""))
+  if (chosen == "enumerate") {
+    beyond <- enumeration_beyond(arguments)
+    if (!is.null(beyond)) {
+      if (method == "enumerate") refuse_enumeration(beyond)
+      chosen <- "polynomial"
     }
-    chosen <- "polynomial"
   }
   progress <- resolve_progress(progress, seconds[[chosen]])
   arguments <- scaled_values(arguments)
   expected <- if (chosen == "enumerate") {
-    threads <- resolve_threads(threads, seconds[["enumerate"]] / studies)
-    vapply(seq_len(studies), function(study) {
-      enumerate_pairs(arguments, study, threads, progress)
+    threads <- resolve_threads(threads, seconds[["enumerate"]] / rows)
+    vapply(seq_len(rows), function(row) {
+      enumerate_pairs(arguments, row, threads, progress)
     }, numeric(1))
   } else {
     do.call(de_polynomial_batch, c(arguments, list(progress = progress)))
@@ -126,10 +124,10 @@ study_methods <- function(frequencies, size_counts, n_values, metric, method) {
   if (method != "auto") return(rep(method, nrow(frequencies)))
   pairs <- replicate_size_pairs(size_counts)
   in_use <- rowSums(frequencies > 0, na.rm = TRUE)
-  vapply(seq_len(nrow(frequencies)), function(study) {
-    used <- pairs$size_pair_used[study, ]
-    resolve_method(method, method_seconds(n_values[study], pairs$c_sizes[used],
-                                          pairs$k_sizes[used], metric, in_use[study]))
+  vapply(seq_len(nrow(frequencies)), function(row) {
+    used <- pairs$size_pair_used[row, ]
+    resolve_method(method, method_seconds(n_values[row], pairs$c_sizes[used],
+                                          pairs$k_sizes[used], metric, in_use[row]))
   }, "")
 }
 
@@ -138,10 +136,36 @@ study_methods <- function(frequencies, size_counts, n_values, metric, method) {
 scaled_values <- function(arguments) {
   bounds <- c("interval_min", "interval_max")
   scale <- value_scale(c(arguments$values, unlist(arguments[bounds])))
-  check_ratio_span(arguments$metric$name, arguments$values, scale)
+  check_ratio_span(arguments$metric, arguments$values, scale)
   if (scale == 1) return(arguments)
   arguments[c("values", bounds)] <- lapply(arguments[c("values", bounds)], `*`, scale)
   arguments
+}
+
+# What keeps the native engine from enumerating the studies of `arguments`:
+# "pairs" where it would count more C-K pairs than its 64-bit counts hold (it
+# refuses such a call), "frequencies" where the products of frequencies
+# overflow (see enumeration_overflows()), else NULL. Both are decided here,
+# before the call, so that the engine meets only arguments it takes and any
+# error it raises is a fault. The polynomial method has neither limit.
+enumeration_beyond <- function(arguments) {
+  if (enumeration_pairs_beyond(arguments$n_values, arguments$c_sizes, arguments$k_sizes)) {
+    return("pairs")
+  }
+  if (enumeration_overflows(arguments$n_values, arguments$c_sizes, arguments$k_sizes,
+                            arguments$frequencies)) {
+    return("frequencies")
+  }
+  NULL
+}
+
+# Whether the C-K pairs of the size pairs, choose(n, c) x choose(n, k) each,
+# number 2^62 or more in all: half the engine's limit, so that the rounding
+# of lchoose() cannot let through a call that the engine's exact count
+# refuses. Enumerating even 2^50 pairs would take years.
+enumeration_pairs_beyond <- function(n_values, c_sizes, k_sizes) {
+  pairs <- lchoose(n_values, c_sizes) + lchoose(n_values, k_sizes)
+  sum(exp(pairs - 62 * log(2))) >= 1
 }
 
 # Whether the weight of some C-K pair, a product of c + k frequencies, or
@@ -158,31 +182,31 @@ enumeration_overflows <- function(n_values, c_sizes, k_sizes, weight_frequencies
         factors * min(log(min(used)), 0) < -limit)
 }
 
-# The native engine on one study (row `study` of the arguments), with the
-# size pairs that study has. The engine reads the frequencies of the ordinal
+# The native engine on the counts of one study, row `row` of the arguments'
+# matrices, with the size pairs that row has. The engine reads the frequencies of the ordinal
 # differences from the start of its `frequencies` and the weights after
 # `frequency_offset`, so the two rows go in one after the other. The engine
 # writes its progress lines to the console unconditionally, so they are
 # captured and dropped unless wanted.
-enumerate_pairs <- function(arguments, study, threads, progress) {
+enumerate_pairs <- function(arguments, row, threads, progress) {
   listed <- if (is.null(arguments$size_pair_used)) {
     seq_along(arguments$c_sizes)
   } else {
-    which(arguments$size_pair_used[study, ])
+    which(arguments$size_pair_used[row, ])
   }
   run <- function() {
     without_new_random_state(calc_svDe_cpp(
       n_values = arguments$n_values, c_sizes = arguments$c_sizes[listed],
       k_sizes = arguments$k_sizes[listed],
-      frequencies = c(arguments$ordinal_frequencies[study, ], arguments$frequencies[study, ]),
+      frequencies = c(arguments$ordinal_frequencies[row, ], arguments$frequencies[row, ]),
       frequency_offset = arguments$n_values,
-      c_size_weights = arguments$c_size_weights[study, listed],
-      k_size_weights = arguments$k_size_weights[study, listed], type = arguments$metric$engine,
-      ordinal_total = arguments$ordinal_total[study],
-      ordinal_first = arguments$ordinal_first[study],
-      ordinal_last = arguments$ordinal_last[study],
-      interval_min = arguments$interval_min[study],
-      interval_max = arguments$interval_max[study], values = arguments$values,
+      c_size_weights = arguments$c_size_weights[row, listed],
+      k_size_weights = arguments$k_size_weights[row, listed], type = arguments$metric$engine,
+      ordinal_total = arguments$ordinal_total[row],
+      ordinal_first = arguments$ordinal_first[row],
+      ordinal_last = arguments$ordinal_last[row],
+      interval_min = arguments$interval_min[row],
+      interval_max = arguments$interval_max[row], values = arguments$values,
       n_threads = threads))
   }
   if (progress) return(run())

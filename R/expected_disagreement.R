@@ -85,7 +85,7 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
                                   interval_max = NULL, threads = NULL,
                                   progress = NULL,
                                   method = c("auto", "enumerate", "polynomial")) {
-  metric <- match_metric(metric)
+  metric <- metric_of(match_metric(metric))
   method <- match_method(method)
   check_threads(threads)
   check_progress(progress)
@@ -105,7 +105,7 @@ expected_disagreement <- function(n_values, c_sizes, k_sizes, frequencies,
                       k_sizes = as.integer(k_sizes), frequencies = one_row(weight_frequencies),
                       ordinal_frequencies = one_row(ordinal_frequencies),
                       c_size_weights = one_row(c_size_weights),
-                      k_size_weights = one_row(k_size_weights), metric = metric_of(metric),
+                      k_size_weights = one_row(k_size_weights), metric = metric,
                       values = as.double(values)),
                  parameters)
   computed_expected(arguments, method, threads, progress)$expected

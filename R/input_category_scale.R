@@ -1,8 +1,6 @@
 # Maps the categories of the input to the values 1..n on which the
 # coefficient works, and gives each value the number it stands for.
 
-numeric_metrics <- c("interval", "ratio")
-
 # Returns `levels` (the categories in value order), `values` (the number of
 # each value: the category itself for interval and ratio, its position
 # otherwise) and `index` (the value of each element of `categories`, NA where
@@ -11,19 +9,14 @@ numeric_metrics <- c("interval", "ratio")
 # `categories`, no place) or a list of `record(i)`, the record where category
 # i first occurs, and `place(r)`, the place of record r.
 category_scale <- function(categories, metric, levels = NULL, found = NULL) {
+  metric <- metric_of(metric)
   levels <- if (is.null(levels)) {
     observed_levels(categories, metric, found)
   } else {
     checked_levels(levels, metric)
   }
-  numeric_metric <- metric %in% numeric_metrics
-  if (numeric_metric && !all(is.finite(levels))) {
-    abort("the %s metric needs finite numbers, not %s", metric,
-          show_value(levels[!is.finite(levels)]))
-  }
-  if (metric == "ratio" && any(levels < 0)) {
-    abort("the ratio metric needs numbers >= 0, not %s", show_value(levels[levels < 0]))
-  }
+  numeric_metric <- needs_numbers(metric)
+  check_metric_numbers(levels, metric)
   # Categories are matched to the levels exactly: numbers by value, so that
   # 0.1 + 0.2 does not match the level "0.3", other categories as text.
   index <- if (is.numeric(levels)) {
@@ -33,12 +26,7 @@ category_scale <- function(categories, metric, levels = NULL, found = NULL) {
   } else {
     match(as.character(categories), levels)
   }
-  unknown <- which(!is.na(categories) & is.na(index))
-  if (length(unknown)) {
-    bad <- bad_categories(categories, unknown, found)
-    abort("%s %s not among `levels`%s", show_value(bad$labels),
-          if (length(bad$labels) == 1L) "is" else "are", bad$place)
-  }
+  check_known_categories(categories, index, found)
   values <- if (numeric_metric) {
     scale <- value_scale(levels)
     check_ratio_span(metric, levels, scale)
@@ -54,32 +42,25 @@ category_scale <- function(categories, metric, levels = NULL, found = NULL) {
 # levels, sorted numbers, or (nominal only) sorted strings.
 observed_levels <- function(categories, metric, found) {
   if (is.factor(categories)) {
-    if (metric == "ordinal" && !is.ordered(categories)) {
-      abort(paste(ordinal_order_needed, "(the levels of an unordered factor, often merely",
-                  "alphabetical, are not taken as an order; ordered(x, levels = ...) makes",
-                  "one)"))
-    }
+    check_factor_order(categories, metric)
     return(checked_levels(levels(categories), metric))
   }
   present <- categories[!is.na(categories)]
-  if (metric == "nominal" && !is.numeric(categories)) {
+  if (metric$needs == "labels" && !is.numeric(categories)) {
     return(numbers_first(unique(as.character(present))))
   }
-  requirement <- if (metric == "ordinal") ordinal_order_needed else numbers_needed(metric)
+  requirement <- if (metric$needs == "order") ordinal_order_needed else numbers_needed(metric)
   numbers <- numbers_of(categories, requirement, found)
   sort(unique(numbers[!is.na(numbers)]))
 }
 
 checked_levels <- function(levels, metric) {
   if (is.factor(levels)) levels <- as.character(levels)
-  if (!is.atomic(levels) || anyNA(levels)) {
-    abort("`levels` must be a vector of categories without NA, not %s", show_value(levels))
-  }
+  check_levels(levels)
   if (is.logical(levels)) levels <- as.character(levels)
-  if (metric %in% numeric_metrics) levels <- numbers_of(levels, numbers_needed(metric))
-  repeated <- unique(levels[duplicated(levels)])
-  if (length(repeated)) abort("`levels` repeats %s; each category must appear once", show_value(repeated))
-  if (metric %in% numeric_metrics) sort(levels) else levels
+  if (needs_numbers(metric)) levels <- numbers_of(levels, numbers_needed(metric))
+  check_distinct_levels(levels)
+  if (needs_numbers(metric)) sort(levels) else levels
 }
 
 ordinal_order_needed <- paste(
@@ -88,7 +69,7 @@ ordinal_order_needed <- paste(
 )
 
 numbers_needed <- function(metric) {
-  sprintf("the %s metric needs numeric categories", metric)
+  sprintf("the %s metric needs numeric categories", metric$name)
 }
 
 # The number each category stands for; a category that is not a number is an
@@ -99,11 +80,7 @@ numbers_of <- function(categories, requirement, found = NULL) {
   } else {
     suppressWarnings(as.numeric(as.character(categories)))
   }
-  bad <- which(!is.na(categories) & is.na(numbers))
-  if (length(bad)) {
-    bad <- bad_categories(categories, bad, found)
-    abort("%s; not a number: %s%s", requirement, show_value(bad$labels), bad$place)
-  }
+  check_numbers(categories, numbers, requirement, found)
   numbers
 }
 

@@ -51,11 +51,7 @@ cell_categories <- function(cells, sep, place, keep_blank, numbers_as_text, text
   broken[piece_of[!nzchar(piece) & nzchar(text[piece_of])]] <- TRUE
   after <- trim_spaces(text[ends_in_sep])
   broken[ends_in_sep[!nzchar(after) | endsWith(after, sep)]] <- TRUE
-  if (any(broken)) {
-    first <- which(broken[of_cell])[1L]
-    abort("%s: the cell '%s' has an empty category between separators '%s'",
-          place(first), trim_spaces(cells[first]), sep)
-  }
+  check_no_empty_pieces(broken, of_cell, cells, sep, place)
   keyed <- distinct_labels(if (numbers_as_text) number_text(piece) else piece)
   if (all(count == 1L)) {
     return(list(categories = keyed$labels, category = keyed$key[of_cell],

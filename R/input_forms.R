@@ -13,32 +13,14 @@ data_frame_form <- function(data, unit, coder, value, coders_in) {
   check_unique_columns(data, columns)
   present <- columns %in% names(data)
   if (length(columns) == 3L && all(present)) {
-    if (!is.null(coders_in)) {
-      abort(paste("`coders_in` is for tables; `data` is a long data frame",
-                  "(it has the columns %s), so leave `coders_in` NULL"), quote_all(columns))
-    }
+    check_long_without_coders_in(coders_in, columns)
     return("long")
   }
-  if (is.null(coders_in) && any(present[names(columns) != "unit"])) {
-    abort(paste("`data` has no column %s. A long data frame needs the columns named by",
-                "`unit`, `coder` and `value` (now %s), one row per unit, coder and category;",
-                "name yours with unit = \"...\", coder = \"...\", value = \"...\". A table",
-                "has one column per coder and may have a unit column. The columns of `data`",
-                "are %s."),
-          quote_all(columns[!present]), quote_all(columns), quote_all(names(data)))
-  }
+  if (is.null(coders_in)) check_long_columns_complete(data, columns, present)
   by_rows <- identical(coders_in, "rows")
   label <- if (by_rows) coder else unit
   if (is.null(label) || label %in% names(data)) return("wide")
-  argument <- if (by_rows) "coder" else "unit"
-  abort(paste("`data` has none of the columns %s, so its form is unknown. A long data frame",
-              "(one row per unit, coder and category) names its three columns:",
-              "unit = \"...\", coder = \"...\", value = \"...\". A wide data frame (one row",
-              "per %s, one column per %s) names its %s column with %s = \"...\", or gives",
-              "%s = NULL to take the %ss from the row names (by position when they are",
-              "automatic). The columns of `data` are %s."),
-        quote_all(columns), argument, if (by_rows) "unit" else "coder", argument, argument,
-        argument, argument, quote_all(names(data)))
+  refuse_unknown_form(data, columns, by_rows)
 }
 
 # The row labels of a wide data frame: its column `label_column`, which holds
@@ -50,12 +32,6 @@ wide_row_labels <- function(data, label_column, role) {
   }
   labels <- column_labels(data[[label_column]], label_column, paste(role, "labels"),
                           paste("of a wide data frame needs its", role))
-  if (anyDuplicated(labels)) {
-    first <- labels[which(labels %in% labels[duplicated(labels)])[1]]
-    abort(paste("%s '%s' is in rows %s of `data`, but a wide data frame has one row per %s.",
-                "For a long data frame (one row per unit, coder and category), name its",
-                "columns with coder = \"...\" and value = \"...\"."),
-          role, label_text(first), show_value(which(labels == first)), role)
-  }
+  check_one_row_each(labels, role)
   labels
 }

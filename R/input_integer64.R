@@ -10,11 +10,7 @@ without_integer64 <- function(data) {
   if (!is.data.frame(data)) return(data)
   wide <- which(vapply(data, inherits, NA, "integer64"))
   if (!length(wide)) return(data)
-  if (!bit64_available()) {
-    abort(paste("column '%s' of `data` is of class 'integer64' (package bit64), which is",
-                "not installed: install bit64, or convert the column with as.numeric() or",
-                "as.character() where it was made"), names(data)[wide[1L]])
-  }
+  check_bit64_available(names(data)[wide[1L]])
   data[wide] <- lapply(data[wide], integer64_labels)
   data
 }

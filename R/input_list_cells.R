@@ -53,12 +53,7 @@ list_cell_values <- function(cells, sizes, place) {
   kinds <- rep("none", length(cells))
   filled <- which(sizes > 0L)
   kinds[filled] <- vapply(cells[filled], column_kind, "")
-  unreadable <- which(kinds == "other")
-  if (length(unreadable)) {
-    abort(paste("%s: a list cell must hold a vector of categories (numbers, strings or a",
-                "factor), not an object of class %s"),
-          place(unreadable[1]), quote_all(class(cells[[unreadable[1]]])))
-  }
+  check_list_cell_kinds(kinds, cells, place)
   present <- unique(kinds[kinds != "none"])
   if (length(present) == 1L && present == "factor") return(list_factor_values(cells, kinds, sizes))
   # No value at all (no rows, or only empty sets) is no label, not NULL.

@@ -11,10 +11,7 @@
 # usual case, are their own records: no column is copied.
 long_records <- function(data, unit, coder, value, sep, keep_blank) {
   category <- data[[value]]
-  if (!is.list(category) && !is_label_vector(category)) {
-    abort(paste("column '%s' must hold categories (numbers, strings or a factor),",
-                "not an object of class %s"), value, quote_all(class(category)))
-  }
+  check_category_column(category, value)
   units <- row_labels(data[[unit]], unit)
   coders <- row_labels(data[[coder]], coder)
   records <- list(units = units$labels, coders = coders$labels,

@@ -26,10 +26,7 @@ reliability_data <- function(data, metric, unit = "unit", coder = "coder",
   check_empty(empty)
   if (!is.null(coders_in)) coders_in <- match_choice(coders_in, c("rows", "columns"), "coders_in")
   data <- without_integer64(data)
-  if (!is.data.frame(data) && !is.matrix(data)) {
-    abort(paste("`data` must be a data frame (long, or one column per coder) or a matrix,",
-                "not an object of class %s"), quote_all(class(data)))
-  }
+  check_data_class(data)
   keep_blank <- blank_is_empty(empty)
   empty <- plain_labels(empty, keep_blank = TRUE)
   levels <- plain_labels(levels, keep_blank = TRUE)
@@ -93,7 +90,7 @@ flat_study <- function(records, metric, levels, empty) {
   if (sorted$repeats) {
     repeated <- repeated_records(cell, value)
     if (!is.null(records$row)) {
-      repeated_rows_error(records, record_at, cell, value, repeated[1], scale$levels)
+      refuse_repeated_rows(records, record_at, cell, value, repeated[1], scale$levels)
     }
     # A table cell that lists a category twice holds it once.
     kept <- -repeated
@@ -107,12 +104,7 @@ flat_study <- function(records, metric, levels, empty) {
     # An empty set is the first record of its cell and must be its only one.
     empty_at <- which(value == 0L)
     of_set <- match(cell[empty_at], sets$cell)
-    conflict <- empty_at[sets$count[of_set] > 1L]
-    if (length(conflict)) {
-      at <- record_at(conflict[1])
-      abort("%s has both the empty set (%s) and categories; give one or the other",
-            place(at), show_label(record_category(records, at)))
-    }
+    check_empty_alone(records, record_at(empty_at[sets$count[of_set] > 1L]), place)
     set_size[of_set] <- 0L
     value <- value[value > 0L]
   }
@@ -204,23 +196,4 @@ cell_runs <- function(cell, n_cells) {
 # The category of record i as a label (NA for none).
 record_category <- function(records, i) {
   records$categories[records$category[i]]
-}
-
-# Rows of a long data frame that repeat a unit, coder and category are an
-# error, not collapsed: they are most often rows joined or pasted twice.
-# `at` is the position of a repeat among the records in cell and value
-# order, and `record_at(i)` the record at positions i.
-repeated_rows_error <- function(records, record_at, cell, value, at, levels) {
-  same <- record_at(which(cell == cell[at] & value == value[at]))
-  first <- record_at(at)
-  what <- if (value[at] == 0L) {
-    sprintf("the empty set (%s)", show_label(record_category(records, first)))
-  } else {
-    sprintf("category '%s'", label_text(levels[value[at]]))
-  }
-  n_coders <- length(records$coders)
-  abort("rows %s of `data` repeat unit '%s', coder '%s' with %s; give each row once",
-        paste(sort(records$row[same]), collapse = ", "),
-        label_text(records$units[cell_unit(records$cell[first], n_coders)]),
-        label_text(records$coders[cell_coder(records$cell[first], n_coders)]), what)
 }

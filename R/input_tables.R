@@ -68,10 +68,7 @@ table_cell_numbers <- function(row_key, column_key, coders_in_rows, cell) {
 # columns, and the column that holds the row labels (NULL when the row names
 # or positions label the rows).
 matrix_table <- function(data) {
-  if (!typeof(data) %in% c("logical", "integer", "double", "character", "list")) {
-    abort("a matrix `data` must hold strings, numbers or vectors, not values of type '%s'",
-          typeof(data))
-  }
+  check_matrix_type(data)
   list(cells = as.vector(data), row_labels = positions_or(rownames(data), nrow(data)),
        column_labels = positions_or(colnames(data), ncol(data)), label_column = NULL,
        numbers_as_text = FALSE)
@@ -80,12 +77,7 @@ matrix_table <- function(data) {
 frame_table <- function(data, unit, coder, coders_in) {
   label_column <- if (coders_in == "rows") coder else unit
   holds_cells <- names(data) != (if (is.null(label_column)) "" else label_column)
-  if (!any(holds_cells)) {
-    abort(paste("`data` has no column of categories. A table has one column per %s",
-                "(`coders_in` = \"%s\"); a long data frame has the columns named by `unit`,",
-                "`coder` and `value`. The columns of `data` are %s."),
-          if (coders_in == "rows") "unit" else "coder", coders_in, quote_all(names(data)))
-  }
+  check_cell_columns(holds_cells, data, coders_in)
   columns <- unclass(data)[holds_cells]
   if (is.null(label_column)) warn_label_like_column(columns, coders_in)
   cells <- if (has_list_column(columns)) list_table_cells(columns) else table_cells(columns, nrow(data))
@@ -143,16 +135,9 @@ positions_or <- function(labels, n) {
 # The sorted labels of a margin and the position of each row or column among
 # them (see label_keys()).
 margin_keys <- function(labels, what) {
-  if (!is_label_vector(labels)) {
-    abort(paste("the %s of `data` must be labels (numbers, strings or a factor),",
-                "not an object of class %s"), what, quote_all(class(labels)))
-  }
+  check_margin_labels(labels, what)
   keys <- label_keys(labels)
-  if (anyNA(keys$key) || length(keys$labels) < length(labels)) {
-    repeated <- unique(labels[duplicated(labels) | is.na(labels)])
-    abort("the %s of `data` must be unique and not NA; found %s more than once or NA",
-          what, show_value(label_text(repeated)))
-  }
+  check_margin_unique(keys, labels, what)
   keys
 }
 
@@ -163,12 +148,7 @@ margin_keys <- function(labels, what) {
 # nothing, go with any kind.
 table_cells <- function(columns, n_rows) {
   kinds <- vapply(columns, column_kind, "")
-  unreadable <- which(kinds == "other")
-  if (length(unreadable)) {
-    abort(paste("column '%s' of `data` must hold categories (numbers, strings or a factor),",
-                "not an object of class %s"),
-          names(columns)[unreadable[1]], quote_all(class(columns[[unreadable[1]]])))
-  }
+  check_column_kinds(kinds, columns)
   present <- unique(kinds[kinds != "none"])
   if (identical(present, "factor")) return(factor_cells(columns, kinds == "factor", n_rows))
   if (length(present) <= 1L) return(unlist(columns, use.names = FALSE))

@@ -20,9 +20,9 @@ check_json_depth <- function(path, label) {
   depth <- 0L
   json_chunks(path, function(bytes, newlines, line) {
     nul <- match(TRUE, bytes == as.raw(0L))
-    if (!is.na(nul)) binary_file(label, line + sum(newlines < nul))
+    if (!is.na(nul)) refuse_binary_file(label, line + sum(newlines < nul))
     depths <- bracket_depths(bytes, newlines, depth, lines = FALSE)
-    too_deep(depths, newlines, line, label)
+    check_json_depth_limit(depths, newlines, line, label)
     if (length(depths$depth)) depth <<- depths$depth[length(depths$depth)]
   })
   invisible()
@@ -73,24 +73,9 @@ check_line_depth <- function(bytes, newlines, line, label) {
   for (suspect in which(counts > json_depth_limit)) {
     from <- c(0L, newlines)[suspect] + 1L
     to <- c(newlines, length(bytes) + 1L)[suspect] - 1L
-    too_deep(bracket_depths(bytes[from:to], integer(), 0L, lines = TRUE), integer(),
+    check_json_depth_limit(bracket_depths(bytes[from:to], integer(), 0L, lines = TRUE), integer(),
              line + suspect - 1L, label)
   }
-}
-
-# Stops when `depths` (from bracket_depths()) go past json_depth_limit.
-too_deep <- function(depths, newlines, line, label) {
-  deep <- match(TRUE, depths$depth > json_depth_limit)
-  if (is.na(deep)) return(invisible())
-  abort(paste("'%s' nests its JSON more than %d levels deep (line %s); no annotation export",
-              "does, so it is not read. Check that it is the export of a labelling tool."),
-        label, json_depth_limit,
-        format(line + findInterval(depths$at[deep], newlines) + 1L))
-}
-
-binary_file <- function(label, line) {
-  abort(paste("'%s' is not JSON text: it holds binary data (a NUL byte, line %s). Save the",
-              "export as JSON or JSON lines."), label, format(line + 1L))
 }
 
 # The nesting depth after each bracket of `bytes` that is not inside a

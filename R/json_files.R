@@ -8,7 +8,7 @@
 read_json_file <- function(path, label) {
   check_json_depth(path, label)
   tryCatch(jsonlite::read_json(path, simplifyVector = FALSE),
-           error = function(e) abort("'%s' is not valid JSON: %s", label, parse_problem(e)))
+           error = function(e) refuse_invalid_json(label, e))
 }
 
 # The JSON lines file at `path`, read in chunks of whole lines, each parsed
@@ -38,7 +38,7 @@ json_lines_pages <- function(path, label, on_page) {
     ends_line <- bytes[length(bytes)] == as.raw(10L)
     text <- tryCatch(rawToChar(if (ends_line) bytes[-length(bytes)] else bytes),
                      error = function(e) {
-                       binary_file(label, line + sum(newlines < match(TRUE, bytes == as.raw(0L))))
+                       refuse_binary_file(label, line + sum(newlines < match(TRUE, bytes == as.raw(0L))))
                      })
     separator <- sprintf("},\n{\"%s\":", key)
     records <- parsed_lines(gsub("\n", separator, text, fixed = TRUE, useBytes = TRUE), key,
@@ -55,10 +55,7 @@ json_lines_pages <- function(path, label, on_page) {
     if (!length(filled)) return()
     records <- parsed_lines(paste(lines[filled], collapse = separator), key, length(filled))
     place <- function(i) sprintf("line %s of '%s'", format(line + filled[i]), label)
-    if (is.null(records)) {
-      bad <- invalid_line(lines[filled])
-      abort("%s is not one valid JSON value: %s", place(bad$line), bad$problem)
-    }
+    if (is.null(records)) refuse_invalid_line(lines[filled], place)
     pages[[length(pages) + 1L]] <<- on_page(records, place)
   })
   pages

@@ -9,10 +9,18 @@
 # metric's (`enumeration_rate`, R/metrics.R).
 enumeration_call_seconds <- 2e-4
 # Seconds per R call of a sweep or tree, per coefficient update, per pair of
-# values of a ratio sweep, and the fixed cost of a call; and the updates of a
-# tree per value and pair of cells, over all its levels and products.
-polynomial_rate <- list(call = 1.5e-6, update = 1.5e-9, value_pair = 1.2e-6, fixed = 2e-3,
-                        tree_updates = 150)
+# values of a ratio sweep, and the fixed cost of a call; per kind of sweep,
+# its R calls per value and the cost of its updates beside the unmatched
+# sweep's (the position sweep carries ten rows through several products at
+# each value); and the updates of a tree per value and pair of cells, over
+# all its levels and products. The position sweep's and the tree's rates are
+# fitted to the times of bench/polynomial-paths.R, so that a tree is taken
+# where it is the faster (see tree_cheaper()); the pair rate to those of
+# bench/method-cost.R.
+polynomial_rate <- list(call = 4.2e-6, update = 1.5e-9, value_pair = 4.5e-7, fixed = 2e-3,
+                        sweep_calls = c(unmatched = 12, positions = 50, pairs = 12),
+                        sweep_updates = c(unmatched = 1, positions = 8.3, pairs = 1),
+                        tree_updates = 930)
 
 # Estimated seconds of enumeration on one thread: every C-K pair of every
 # size pair, each costing more the more elements it compares.
@@ -21,7 +29,7 @@ enumeration_seconds <- function(n_values, c_sizes, k_sizes, metric) {
   elements <- sum(pairs * (c_sizes + k_sizes))
   rate <- metric$enumeration_rate
   enumeration_call_seconds + sum(pairs) * rate[["pair"]] + elements * rate[["element"]] +
-    n_values^2 * rate[["table"]]
+    n_values^2 * rate[["table"]] + n_values^3 * rate[["cube"]]
 }
 
 # Estimated seconds of the polynomial method for `replicates` count vectors
@@ -36,21 +44,11 @@ polynomial_seconds <- function(values, c_sizes, k_sizes, metric, replicates = 1)
   kind <- metric$sweep
   per_chunk <- min(replicates, sweep_layout(values, grid, kind)$replicates)
   chunks <- ceiling(replicates / per_chunk)
-  if (kind == "positions" && tree_in_range(values, size_max) &&
-      tree_cheaper(values, grid, per_chunk)) {
-    # Every product of a level multiplies each cell by the cells it reaches.
-    calls <- chunks * tree_calls(values, grid, per_chunk)
-    updates <- replicates * values * polynomial_rate$tree_updates *
-      length(unlist(tree_plan(grid)$source))
-  } else {
-    calls <- chunks * if (kind == "unmatched") 2 * sweep_calls(values) else sweep_calls(values)
-    updates <- batch_work(values, grid, replicates, kind)$cells * 4
-    # Coefficients beyond 2^256 are rescaled cell by cell at most steps, which
-    # costs some ten more grid-wide operations per step.
-    if (2 * lchoose(values, size_max) / log(2) > 256) updates <- updates * 10
+  chunk_seconds <- sweep_seconds(values, grid, per_chunk, kind)
+  if (kind == "positions" && tree_in_range(values, size_max)) {
+    chunk_seconds <- min(chunk_seconds, tree_seconds(values, grid, per_chunk))
   }
-  seconds <- polynomial_rate$fixed + calls * polynomial_rate$call +
-    updates * polynomial_rate$update
+  seconds <- polynomial_rate$fixed + chunks * chunk_seconds
   if (kind == "pairs") {
     # Each pair of values costs work on its differences and on the rows of
     # the values passed, more for many replicates or a large grid.
@@ -71,8 +69,28 @@ resample_seconds <- function(pairable_sets, boot) {
   pairable_sets * boot * resample_rate
 }
 
-# The R calls of a sweep over `values` values, about.
-sweep_calls <- function(values) 50 * values
+# Estimated seconds of one sweep of the kind `kind` over `values` values
+# for `replicates` replicates at once: its R calls (some per value) and its
+# coefficient updates (see batch_work()).
+sweep_seconds <- function(values, grid, replicates, kind) {
+  calls <- polynomial_rate$sweep_calls[[kind]] * values
+  updates <- batch_work(values, grid, replicates, kind)$cells * 4 *
+    polynomial_rate$sweep_updates[[kind]]
+  # Coefficients beyond 2^256 are rescaled cell by cell at most steps, which
+  # costs some ten more grid-wide operations per step.
+  if (2 * lchoose(values, grid$side - 1L) / log(2) > 256) updates <- updates * 10
+  calls * polynomial_rate$call + updates * polynomial_rate$update
+}
+
+# Estimated seconds of a product tree over `values` values for `replicates`
+# replicates at once: its R calls and its updates, every product of a level
+# multiplying each cell by the cells it reaches.
+tree_seconds <- function(values, grid, replicates) {
+  updates <- replicates * values * polynomial_rate$tree_updates *
+    length(unlist(tree_plan(grid)$source))
+  tree_calls(values, grid, replicates) * polynomial_rate$call +
+    updates * polynomial_rate$update
+}
 
 # The R calls of a product tree over `values` values for `replicates`
 # replicates at once (see position_tree()): some per grid cell and level, for

@@ -28,31 +28,56 @@
 #                differences of numbers) or "pairs" (any difference, one
 #                pair of values at a time);
 #   enumeration_rate  estimated seconds of the native engine on one thread,
-#                per C-K pair, per element of its two sets and per entry of
-#                the n x n table of differences (see R/method_cost.R);
+#                per C-K pair, per element of its two sets, per entry of the
+#                n x n table of differences and per n^3 (the ordinal
+#                differences sum the frequencies between two values for each
+#                entry) (see R/method_cost.R);
 #   needs        what the metric asks of the numbers of the values: "labels"
 #                (none), "order" (an order of the categories), "finite"
-#                numbers or "not_negative" finite numbers.
+#                numbers or "not_negative" finite numbers;
+#   scale_needs  for a scale taken from the frequencies, what it needs of
+#                them to be above 0, as messages say it; NULL for a fixed
+#                scale.
 new_metric <- function(name, differences, scale, numbers, reweighted, sweep,
-                       enumeration_rate, needs) {
+                       enumeration_rate, needs, scale_needs = NULL) {
   stopifnot(is.character(name), length(name) == 1L,
             is.null(differences) || is.function(differences), is.function(scale),
             is.null(numbers) || is.function(numbers),
             reweighted %in% c("none", "kept", "rescaled", "recomputed"),
             sweep %in% c("unmatched", "positions", "pairs"),
-            setequal(names(enumeration_rate), c("pair", "element", "table")),
-            needs %in% c("labels", "order", "finite", "not_negative"))
+            setequal(names(enumeration_rate), c("pair", "element", "table", "cube")),
+            needs %in% c("labels", "order", "finite", "not_negative"),
+            is.null(scale_needs) || is.character(scale_needs))
   structure(list(name = name, engine = name, differences = differences, scale = scale,
                  numbers = numbers, reweighted = reweighted, sweep = sweep,
-                 enumeration_rate = enumeration_rate, needs = needs),
+                 enumeration_rate = enumeration_rate, needs = needs,
+                 scale_needs = scale_needs),
             class = "tessary_metric")
+}
+
+# The names the user gives a metric by, in the order the documentation lists
+# them; metric_of() makes the object of each.
+metric_names <- c("nominal", "ordinal", "interval", "ratio")
+
+# Whether the values of `metric` (an object) are numbers, as the categories
+# of the interval and ratio metrics are.
+needs_numbers <- function(metric) {
+  metric$needs %in% c("finite", "not_negative")
+}
+
+# Whether the metric of the name `name` compares categories as labels alone,
+# every two different ones at difference 1.
+labels_only <- function(name) {
+  is.null(metric_of(name)$differences)
 }
 
 # Seconds per C-K pair and per element of its two sets for the native engine
 # on one thread: the metrics with differences also tabulate the n x n
-# differences.
-nominal_rate <- c(pair = 1.5e-8, element = 1.5e-9, table = 0)
-differences_rate <- c(pair = 3e-8, element = 2e-9, table = 2e-8)
+# differences, the ordinal ones each from a sum over the values between.
+# Fitted to the times of bench/method-cost.R.
+nominal_rate <- c(pair = 2e-9, element = 1.7e-9, table = 0, cube = 0)
+differences_rate <- c(pair = 1e-10, element = 6e-9, table = 8.5e-9, cube = 0)
+ordinal_rate <- replace(differences_rate, "cube", 3.8e-10)
 
 # Every two different categories differ by 1.
 nominal_metric <- function() {
@@ -71,7 +96,9 @@ ordinal_metric <- function() {
   new_metric("ordinal", differences = ordinal_differences(scale),
              scale = scale, numbers = function(frequencies, values) ordinal_positions(frequencies),
              reweighted = "recomputed", sweep = "positions",
-             enumeration_rate = differences_rate, needs = "order")
+             enumeration_rate = ordinal_rate, needs = "order",
+             scale_needs = paste("`frequencies` above 0 beyond the first and last level",
+                                 "(they set the scale of the differences)"))
 }
 
 # The numbers of the categories, over the range of the numbers in use.
@@ -87,7 +114,9 @@ interval_metric <- function() {
   }
   new_metric("interval", differences = differences, scale = scale,
              numbers = numbers, reweighted = "rescaled", sweep = "positions",
-             enumeration_rate = differences_rate, needs = "finite")
+             enumeration_rate = differences_rate, needs = "finite",
+             scale_needs = paste("two or more `levels` with `frequencies` above 0",
+                                 "(they span the range of the differences)"))
 }
 
 # The difference of two numbers over their sum, squared: no scale, and the
@@ -107,3 +136,6 @@ metric_of <- function(name) {
          interval = interval_metric(), ratio = ratio_metric(),
          stop("no metric named ", name))
 }
+
+# The name of the metric of whole sets compared as labels.
+label_metric_name <- nominal_metric()$name

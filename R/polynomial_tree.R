@@ -171,7 +171,7 @@ tree_plan <- function(grid) {
 # Whether the tree suits the replicates: every coefficient stays within the
 # range of doubles (tree_in_range(), and every factor that is not 0 is large
 # enough that products of up to 2 size_max + 1 of them stay normal) and it
-# takes fewer R calls than a sweep (see method_cost.R).
+# is estimated to take less time than a sweep (see method_cost.R).
 tree_fits <- function(one_set, both_sets, grid) {
   size_max <- grid$side - 1L
   factors <- abs(c(one_set, both_sets))
@@ -189,8 +189,11 @@ tree_in_range <- function(values, size_max) {
   2 * size_max * log2(values + 1) < 900
 }
 
-# Whether the tree takes fewer R calls than the sweep over `values` values
-# for `replicates` replicates at once.
+# Whether the tree is estimated to take less time than the position sweep
+# over `values` values for `replicates` replicates at once (see
+# R/method_cost.R): on a small grid the sweep's R calls per value outweigh
+# the tree's products, which grow with the square of the grid and with the
+# replicates.
 tree_cheaper <- function(values, grid, replicates = 1) {
-  tree_calls(values, grid, replicates) < sweep_calls(values)
+  tree_seconds(values, grid, replicates) < sweep_seconds(values, grid, replicates, "positions")
 }

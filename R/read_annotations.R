@@ -179,20 +179,12 @@ variable_fields <- function(value) {
 # variable, unit and coder; a unit coded twice by one coder for one
 # variable is an error.
 annotation_frame <- function(codings, label) {
-  if (!length(codings$unit)) abort("'%s' holds no codings", label)
+  check_codings_held(codings, label)
   keys <- lapply(codings[c("variable", "unit", "coder")], function(x) label_keys(x)$key)
   sorted <- order(keys$variable, keys$unit, keys$coder, method = "radix")
   same <- vapply(keys, function(key) key[sorted][-1L] == key[sorted][-length(sorted)],
                  logical(length(sorted) - 1L))
-  twice <- which(rowSums(matrix(same, ncol = 3L)) == 3L)
-  if (length(twice)) {
-    i <- sorted[twice[1L]]
-    abort(paste("'%s' codes unit '%s' by coder '%s' more than once for '%s' (%d repeats in",
-                "all); read_annotations() takes one set per unit, coder and variable (one",
-                "record per annotation, with all its labels)"),
-          label, label_text(codings$unit[i]), label_text(codings$coder[i]),
-          codings$variable[i], length(twice))
-  }
+  check_coded_once(codings, sorted[which(rowSums(matrix(same, ncol = 3L)) == 3L)], label)
   structure(list(unit = codings$unit[sorted], coder = codings$coder[sorted],
                  variable = codings$variable[sorted], value = codings$value[sorted]),
             class = "data.frame", row.names = c(NA_integer_, -length(sorted)))

@@ -7,10 +7,7 @@
 # other arguments of set_alpha(), of which `metric`, `levels` and `empty` may
 # be given per group (see group_settings()); `distance` is one for all groups.
 set_alpha_by <- function(data, by, arguments) {
-  if (!is.data.frame(data)) {
-    abort("`by` needs `data` as a data frame (long or wide), not an object of class %s",
-          quote_all(class(data)))
-  }
+  check_by_data(data)
   # The arguments shared by all groups are checked once: an error in them is
   # an error of the call, not a reason of each group.
   check_column_names(arguments[c("unit", "coder", "value")])
@@ -18,10 +15,11 @@ set_alpha_by <- function(data, by, arguments) {
   check_sep(arguments$sep)
   check_run_settings(arguments$threads, arguments$boot, arguments$conf_level,
                      arguments$thresholds, arguments$seed, arguments$progress)
-  if (!nrow(data)) abort("`data` has no rows to split by %s", quote_all(by))
+  check_rows_to_split(data, by)
   groups <- data_groups(data, by)
   per_group <- list(
-    metric = vapply(group_settings(arguments$metric, "metric", groups$names, "nominal"),
+    metric = vapply(group_settings(arguments$metric, "metric", groups$names,
+                                    formals(set_alpha)$metric),
                     match_metric, ""),
     levels = group_settings(arguments$levels, "levels", groups$names, NULL, list_only = TRUE),
     empty = group_settings(arguments$empty, "empty", groups$names, NULL, list_only = TRUE))
@@ -52,9 +50,7 @@ set_alpha_by <- function(data, by, arguments) {
   notes <- vapply(results, `[[`, "", "note")
   fits <- lapply(results, `[[`, "value")
   names(fits) <- groups$names
-  if (all(vapply(fits, is.null, NA))) {
-    abort("no group of `data` could be fitted; the first, '%s': %s", groups$names[1], notes[1])
-  }
+  check_group_fitted(fits, groups$names, notes)
   structure(list(groups = groups$values, fits = fits, metrics = unname(per_group$metric),
                  distance = arguments$distance, chance = arguments$chance, notes = notes,
                  thresholds = arguments$thresholds),
@@ -108,16 +104,8 @@ group_settings <- function(x, name, groups, default, list_only = FALSE) {
   if (!per_group) return(rep(list(x), length(groups)))
   labels <- names(x)
   if (is.null(labels)) labels <- rep("", length(x))
+  check_group_names(labels, groups, name)
   unnamed <- which(!nzchar(labels))
-  if (length(unnamed) > 1L || anyDuplicated(labels[nzchar(labels)])) {
-    abort(paste("`%s` for groups must name each group once, with at most one unnamed",
-                "element for the others, such as c(\"nominal\", tone = \"ordinal\")"), name)
-  }
-  unknown <- setdiff(labels[nzchar(labels)], groups)
-  if (length(unknown)) {
-    abort("`%s` names %s, not a group; the groups are %s", name, quote_all(unknown),
-          quote_all(groups))
-  }
   if (length(unnamed)) default <- x[[unnamed]]
   settings <- rep(list(default), length(groups))
   named <- match(labels, groups)
@@ -126,14 +114,19 @@ group_settings <- function(x, name, groups, default, list_only = FALSE) {
 }
 
 # One step of a group's fit: the `value` of `code`, or NULL when it stops
-# with an error, and the `note` that tells why a group has no alpha: the
-# message of the error or of the last warning (such as that the group's sets
-# do not vary), else `note` as it was.
+# with an error of the package about the group's data (class
+# "tessary_error"), and the `note` that tells why a group has no alpha: the
+# message of that error or of the last warning (such as that the group's sets
+# do not vary), else `note` as it was. Any other error is a fault (of the
+# package, or of R: memory, a native error) and stops the call: it must not
+# pass for a property of the group's data. The native engine's own errors
+# are such faults, since its arguments are checked before it is called
+# (see enumeration_beyond()).
 noted_step <- function(code, note = NA_character_) {
   value <- tryCatch(withCallingHandlers(code, warning = function(w) {
     note <<- conditionMessage(w)
     invokeRestart("muffleWarning")
-  }), error = function(e) {
+  }), tessary_error = function(e) {
     note <<- conditionMessage(e)
     NULL
   })

@@ -89,21 +89,10 @@ NULL
   fits <- .subset2(x, "fits")
   if (is.list(i)) {
     group <- group_position(.subset2(x, "groups"), i)
-    if (is.na(group)) {
-      abort("`i` gives %s, the values of no group; the groups are %s", values_text(i),
-            quote_all(names(fits)))
-    }
+    check_group_found(group, i, names(fits))
     return(fits[[group]])
   }
-  known <- if (is.character(i)) {
-    length(i) == 1L && i %in% names(fits)
-  } else {
-    is.numeric(i) && length(i) == 1L && !is.na(i) && i >= 1 && i <= length(fits)
-  }
-  if (!known) {
-    abort("`i` must name a group or give its position; the groups are %s, not %s",
-          quote_all(names(fits)), show_value(i))
-  }
+  check_group_index(i, names(fits))
   fits[[i]]
 }
 
@@ -112,11 +101,7 @@ NULL
 # no group has them. Values are compared as text, so that a factor's level
 # or the number 2 finds the group as well as the string.
 group_position <- function(groups, values) {
-  if (is.null(names(values)) || !setequal(names(values), names(groups)) ||
-      anyDuplicated(names(values)) || any(lengths(values) != 1L)) {
-    abort("`i` as a list must give one value of each `by` column (%s), not %s",
-          quote_all(names(groups)), values_text(values))
-  }
+  check_group_values(values, names(groups))
   same <- Map(function(column, value) label_text(column) == label_text(value), groups,
               values[names(groups)])
   match(TRUE, Reduce(`&`, same))
@@ -183,11 +168,7 @@ plot.set_alpha_by <- function(x, type = "groups", main = "Agreement of each grou
                               xlab = "alpha", pch = 19, ...) {
   type <- match_choice(type, c("groups", "bootstrap", "categories", "coders", "coincidences"),
                        "type")
-  if (type != "groups") {
-    abort(paste("`type = \"%s\"` draws one fit: plot a group's, such as",
-                "plot(x[[\"%s\"]], type = \"%s\"); the plot of the groups is",
-                "`type = \"groups\"`"), type, names(fitted_groups(x))[1L], type)
-  }
+  check_groups_plot_type(type, names(fitted_groups(x))[1L])
   results <- group_results(x)
   shown <- which(!is.na(results$alpha))
   # The first group on top.

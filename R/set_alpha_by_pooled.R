@@ -104,12 +104,8 @@ pooled_study <- function(studies, metric) {
 # numbers must be the same levels, in the same order, in every group.
 pooled_scale <- function(levels, metric) {
   numeric <- all(vapply(levels, is.numeric, NA))
-  if (metric == "ordinal" && !numeric) {
-    if (!all(vapply(levels, identical, NA, levels[[1L]]))) {
-      abort(paste("`chance = \"pooled\"` with the ordinal metric needs one order of the",
-                  "categories for all groups: give one `levels` for all of them, or",
-                  "ordered factor or numeric categories"))
-    }
+  if (metric_of(metric)$needs == "order" && !numeric) {
+    check_pooled_order(levels)
     scale <- category_scale(levels[[1L]], metric, levels[[1L]])
   } else {
     scale <- category_scale(if (numeric) unlist(levels) else label_text(unlist(levels)), metric)

@@ -75,9 +75,9 @@ set_distance <- function(x, y, metric = "nominal", levels = NULL, frequencies = 
   x <- set_categories(x)
   y <- set_categories(y)
   scale <- category_scale(c(x, y), metric, levels)
-  check_level_frequencies(frequencies, scale$levels, metric)
+  check_level_frequencies(frequencies, scale$levels, metric_of(metric))
   frequencies <- level_frequencies(frequencies, scale$levels)
-  check_difference_range(metric, frequencies, scale, c(x, y))
+  check_difference_range(metric_of(metric), frequencies, scale, c(x, y))
   # The two sets as a study of one unit coded by two coders.
   in_x <- sort(unique(scale$index[seq_along(x)]))
   in_y <- sort(unique(scale$index[length(x) + seq_along(y)]))

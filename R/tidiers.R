@@ -110,15 +110,6 @@ check_tidy_extras <- function(...) {
   do.call(check_no_extras, c(list("tidy", "`what`, `conf.level` and `conf.int`"), extras))
 }
 
-# `conf.level` sets the level of the interval of alpha only: the
-# diagnostics' intervals are at the level of the fit.
-check_tidy_level <- function(conf.level, what) {
-  if (!is.null(conf.level) && what != "alpha") {
-    abort("`conf.level` sets the interval of alpha, for `what = \"alpha\"`, not of %s",
-          show_value(what))
-  }
-}
-
 #' @rdname set_alpha-tidiers
 #' @export
 glance.set_alpha <- function(x, ...) {

@@ -28,7 +28,7 @@ whole_set_alpha <- function(study, distance, threads, boot, conf_level, threshol
   refuse_too_many_comparisons(measured$distinct, distance)
   expected <- study_expected(measured)
   fit <- new_set_alpha(measured_disagreements(measured),
-                       expected(matrix(measured$counts$frequencies, 1L), NULL), "nominal",
+                       expected(matrix(measured$counts$frequencies, 1L), NULL), label_metric_name,
                        distance, "coincidences", threads, study, measured,
                        measured$category_counts, thresholds)
   fit$distinct_sets <- length(measured$values)

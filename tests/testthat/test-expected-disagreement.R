@@ -227,5 +227,9 @@ test_that("expected_disagreement() is right or a clear error at extreme frequenc
       frequencies = c(3, 3, 3, 3), c_size_weights = 1, k_size_weights = 1, metric = "ratio",
       values = c(0, 5e-324, 1, 1e308))))
     expected_disagreement(3, 1, 1, c(2, 2, 2), 1, 1, method = "fast")
+    # Sets of 20 of 40 values: more pairs of sets than enumeration counts.
+    expected_disagreement(40, 20, 20, rep(1, 40), 1, 1, method = "enumerate")
   })
+  expect_identical(expected_disagreement(40, 20, 20, rep(1, 40), 1, 1),
+                   expected_disagreement(40, 20, 20, rep(1, 40), 1, 1, method = "polynomial"))
 })

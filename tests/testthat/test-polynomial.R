@@ -227,7 +227,9 @@ test_that("a progress bar appears only for long work", {
 
 test_that("many values on a small grid (the product tree) give the engine's result", {
   set.seed(8)
-  n <- 150
+  n <- 300
+  # The position metrics of one study take the tree here.
+  expect_true(tree_fits(matrix(0.5, 1, n), matrix(0.1, 1, n), coefficient_grid(2L)))
   for (metric in c("nominal", "ordinal", "interval", "ratio")) {
     frequencies <- as.double(sample(c(0, 1, 2, 5, 40), n, replace = TRUE))
     values <- sort(runif(n, -5, 1e4))
@@ -261,15 +263,20 @@ test_that("the product tree and the position sweep give the same sums", {
 })
 
 test_that("the product tree takes any number of values, and the estimate follows it", {
-  # Continuous ratings: sets of one or two values, many values, one replicate
-  # or many. The tree keeps its memory bounded by blocks, so no number of
-  # values sends it to the sweep, whose R calls grow with every value.
+  # Continuous ratings: sets of one or two values, many values. The tree
+  # keeps its memory bounded by blocks, so no number of values sends one
+  # study to the sweep, whose R calls grow with every value; but its products
+  # grow with the grid and the replicates, and many replicates of a grid of
+  # sets of one or two go to the sweep, which bench/polynomial-paths.R
+  # measures faster there.
   for (size_max in 1:2) {
     grid <- coefficient_grid(size_max)
-    for (shape in list(c(1, 2e5), c(20, 1e5))) {
-      one_set <- matrix(0.5, shape[1], shape[2])
+    for (values in c(1e3, 1e5, 2e5)) {
+      one_set <- matrix(0.5, 1, values)
       expect_true(tree_fits(one_set, one_set * 0.25, grid))
     }
+    many <- matrix(0.5, 100, 1000)
+    expect_false(tree_fits(many, many * 0.25, grid))
     # Twice the values cost about twice the time, one replicate or twenty.
     seconds <- function(values, replicates) {
       polynomial_seconds(values, 0:size_max, 0:size_max, interval_metric(), replicates)

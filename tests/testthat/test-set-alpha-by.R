@@ -160,6 +160,44 @@ test_that("a group without variation is a row with its reason; argument errors s
   })
 })
 
+test_that("a group's data fault is its note; a fault of the package, of R or of the engine stops the call", {
+  small <- data.frame(unit = rep(1:3, each = 2), coder = c("a", "b"),
+                      value = c("x", "x", "y", "y", "x", "y"), group = "small")
+  # Sets of 20 of 40 categories: enumeration would weigh more pairs of sets
+  # than it can count, which the group's note says; the polynomial method
+  # fits it.
+  large <- data.frame(unit = rep(1:2, each = 2), coder = c("a", "b"),
+                      value = c(paste(1:20, collapse = ";"), paste(21:40, collapse = ";"),
+                                paste(11:30, collapse = ";"), paste(1:20, collapse = ";")),
+                      group = "large")
+  both <- rbind(small, large)
+  fits <- quiet_alpha(both, by = "group", method = "enumerate")
+  expect_null(fits[["large"]])
+  expect_match(fits$notes[1], "more than 2^62 pairs of sets", fixed = TRUE)
+  expect_identical(fits[["small"]], quiet_alpha(small[1:3], method = "enumerate"))
+  expect_false(is.null(quiet_alpha(both, by = "group", method = "polynomial")[["large"]]))
+
+  faults <- list(
+    package = function(...) stop("a fault of the package"),
+    engine = function(...) {
+      stop(structure(class = c("Rcpp::exception", "C++Error", "error", "condition"),
+                     list(message = "a fault of the engine", call = NULL)))
+    })
+  for (fault in names(faults)) {
+    local({
+      if (fault == "package") {
+        local_mocked_bindings(completed_fit = faults[[fault]])
+      } else {
+        local_mocked_bindings(calc_svDe_cpp = faults[[fault]])
+      }
+      error <- expect_error(quiet_alpha(rbind(small, transform(small, group = "other")),
+                                        by = "group", method = "enumerate"),
+                            paste("a fault of the", fault))
+      expect_false(inherits(error, "tessary_error"))
+    })
+  }
+})
+
 # Three groups of one study design: two with different alphas and one coded
 # by a single coder, which has no fit and a note; the group columns are
 # named `columns`, the first holding the group (named `groups`) and the
