@@ -109,9 +109,10 @@ bootstrap_arguments <- function(bootstrap) {
 # Fits the study of `data` under `study` (from study_arguments()) with the
 # bootstrap settings `bootstrap`; `progress` as in set_alpha() (the
 # bootstrap's process shows it, for the page to read). Returns
-# list(fit, warning) or list(error): an error of the package about the data
-# or the choices (see R/conditions.R) is a message for the page; any other
-# error is a fault and propagates.
+# list(fit, warning) or list(error, condition): an error of the package about
+# the data or the choices (see R/conditions.R) is its message and the
+# condition, which the page words for people (page_error()); any other error
+# is a fault and propagates.
 fit_study <- function(data, study, bootstrap, progress = FALSE) {
   if (!is.null(study$select)) data <- data[study$select]
   warnings <- character()
@@ -123,8 +124,10 @@ fit_study <- function(data, study, bootstrap, progress = FALSE) {
         warnings <<- c(warnings, page_warning(w))
         invokeRestart("muffleWarning")
       }),
-    tessary_error = function(e) structure(conditionMessage(e), class = "study_error"))
-  if (inherits(fit, "study_error")) return(list(error = as.character(fit)))
+    tessary_error = function(e) structure(list(condition = e), class = "study_error"))
+  if (inherits(fit, "study_error")) {
+    return(list(error = conditionMessage(fit$condition), condition = fit$condition))
+  }
   list(fit = fit, warning = warnings)
 }
 
