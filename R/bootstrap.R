@@ -60,7 +60,14 @@ resampled_alpha <- function(measured, boot, conf_level, thresholds, seed, progre
                             expected, chunk_max = boot) {
   replicates <- function() replicate_alphas(measured, boot, progress, expected, chunk_max)
   drawn <- with_seed(seed, list(random_state = random_state(), replicates = replicates()))
-  replicates <- drawn$replicates
+  replicates_summary(drawn$replicates, conf_level, thresholds, length(measured$sets$units), seed,
+                     drawn$random_state, method)
+}
+
+# The list of resampled_alpha() from the alphas of the `replicates` (NA where
+# undefined), drawn over `units` units from `random_state`.
+replicates_summary <- function(replicates, conf_level, thresholds, units, seed, random_state,
+                               method) {
   defined <- replicates[!is.na(replicates)]
   if (length(defined) < few_replicates) {
     warn("tessary_few_replicates_warning",
@@ -74,8 +81,8 @@ resampled_alpha <- function(measured, boot, conf_level, thresholds, seed, progre
   list(replicates = replicates, undefined = sum(is.na(replicates)),
        conf_level = conf_level, interval = percentile_interval(replicates, conf_level),
        std_error = if (length(defined) > 1L) stats::sd(defined) else NA_real_,
-       below = below, units = length(measured$sets$units), seed = seed,
-       random_state = drawn$random_state, method = method)
+       below = below, units = units, seed = seed, random_state = random_state,
+       method = method)
 }
 
 # The percentile interval at `level` of the defined (non-NA) `replicates`:

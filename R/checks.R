@@ -276,22 +276,16 @@ match_chance <- function(chance, by) {
   chance
 }
 
-# Pooled groups share one expected disagreement, computed from category
-# counts compared by label: the nominal set-valued model; and a group's
-# bootstrap would resample its units alone (see set_alpha(), Groups).
-check_pooled_settings <- function(metric, distance, boot) {
-  if (any(metric != "nominal")) {
-    abort(paste("`chance = \"pooled\"` needs `metric = \"nominal\"` for every group, not %s;",
-                "compare groups of other metrics under their own chance model"),
-          quote_all(unique(metric)))
+# Pooled groups share one chance model, of one metric, over the categories
+# inside the sets.
+check_pooled_settings <- function(metric, distance) {
+  if (length(unique(metric)) > 1L) {
+    abort(paste("`chance = \"pooled\"` compares the groups under one chance model, of one",
+                "metric, not %s; compare groups of several metrics under their own",
+                "(`chance = \"group\"`)"), quote_all(unique(metric)))
   }
   if (distance != "set") {
     abort("`chance = \"pooled\"` needs `distance = \"set\"`, not %s", show_value(distance))
-  }
-  if (boot > 0) {
-    abort(paste("`chance = \"pooled\"` takes no bootstrap: a group's resamples would leave",
-                "the pooled expected disagreement fixed; use `boot = 0`, not %s"),
-          show_value(boot))
   }
 }
 
@@ -309,6 +303,14 @@ broom_conf_level <- function(conf_level, conf.level, default) {
 check_min_units <- function(min_units) {
   if (!is_count(min_units) || min_units < 1) {
     abort("`min_units` must be a whole number >= 1, not %s", show_value(min_units))
+  }
+}
+
+# How many pairs confused_pairs() lists: a count of at least one, or Inf
+# for all of them.
+check_pair_count <- function(n) {
+  if (!identical(n, Inf) && (!is_count(n) || n < 1)) {
+    abort("`n` must be a whole number >= 1, or Inf for all pairs, not %s", show_value(n))
   }
 }
 

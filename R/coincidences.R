@@ -79,3 +79,62 @@ coincidences <- function(fit, sparse = FALSE) {
   dimnames(table) <- list(labels, labels)
   table
 }
+
+#' The categories coders confuse most
+#'
+#' Lists the pairs of different categories that coders put in the sets of one
+#' unit against each other, the most confused first: the off-diagonal cells
+#' of [coincidences()], read so that a study of many categories needs no scan
+#' of its whole table.
+#'
+#' A pair's `share` is the share of the two categories' pairings that pair
+#' one with the other, `2 * o[c, d] / (n[c] + n[d])`, where `o` is the table
+#' of [coincidences()] and `n[c]` the total of its row `c`: 0 when the coders
+#' never pair the two, 1 when every pairing of either is with the other. The
+#' pairs are ordered by `share`, then by `coincidences`, then in the table's
+#' order. The share comes first because it says how often the coders confuse
+#' the two when either is at stake: a rare pair that coders always confuse
+#' points to a definition that fails, while a frequent pair confused now and
+#' then may only be frequent. Read `coincidences` beside it: a pair met on a
+#' single unit can have a large share on little evidence.
+#'
+#' @inheritParams coincidences
+#' @param n The most pairs to list: a whole number >= 1, or `Inf` for all.
+#' @return A data frame with one row per unordered pair of different
+#'   categories that meet (the empty set included as `<empty>`, labelled as
+#'   in [coincidences()]), at most `n` rows: `category.1` and `category.2`
+#'   (the first in the table's order first), `coincidences` (the table's
+#'   entry for the pair, the same either way round) and `share`. A
+#'   "set_alpha_by" fit gives the groups' tables stacked, with the group
+#'   columns in front (see [set_alpha_by-methods]), at most `n` rows per
+#'   group.
+#' @family diagnostics
+#' @export
+#' @examples
+#' fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none")
+#' confused_pairs(fit, n = 5)
+#' plot(fit, type = "coincidences")
+confused_pairs <- function(fit, n = 10) {
+  check_pair_count(n)
+  if (inherits(fit, "set_alpha_by")) return(stack_groups(fit, confused_pairs, n = n))
+  check_fit(fit)
+  check_set_valued_fit(fit, "confused_pairs")
+  table <- coincidences(fit, sparse = TRUE)
+  totals <- Matrix::rowSums(table)
+  # A symmetric sparse matrix stores each pair of categories once, on one
+  # side of the diagonal.
+  stored <- methods::as(table, "TsparseMatrix")
+  first <- pmin(stored@i, stored@j) + 1L
+  second <- pmax(stored@i, stored@j) + 1L
+  apart <- first != second & stored@x > 0
+  first <- first[apart]
+  second <- second[apart]
+  count <- stored@x[apart]
+  share <- 2 * count / (totals[first] + totals[second])
+  ranked <- order(-share, -count, first, second, method = "radix")
+  ranked <- ranked[seq_len(min(n, length(ranked)))]
+  labels <- rownames(table)
+  data.frame(category.1 = labels[first[ranked]], category.2 = labels[second[ranked]],
+             coincidences = count[ranked], share = unname(share[ranked]),
+             stringsAsFactors = FALSE)
+}

@@ -19,10 +19,19 @@
 #'     to blue (high), with a colour key, and the value written in each cell
 #'     while the cells are large enough to hold it. A pair of coders without
 #'     alpha, or sharing fewer than `min_units` units, is left blank.}
+#'   \item{"coincidences"}{the table of [coincidences()] as a heat map, the
+#'     categories in the table's order, the first at the top left. The cells
+#'     off the diagonal, where the coders pair two categories with each other,
+#'     are shaded from white (never) to dark red (the most often of all
+#'     pairs), with a colour key; the diagonal, the agreement on each
+#'     category, is shaded in greys on a scale of its own and outlined, so that
+#'     the large counts of agreement do not pale the confusions. Each count is
+#'     written in its cell for up to 15 categories. [confused_pairs()] lists
+#'     the pairs in order.}
 #' }
 #'
 #' @param x A "set_alpha" object from [set_alpha()].
-#' @param type "bootstrap", "categories" or "coders", or a unique beginning
+#' @param type "bootstrap", "categories", "coders" or "coincidences", or a unique beginning
 #'   of one. `NULL` (default) is "bootstrap" for a fit with a bootstrap and
 #'   "categories" for one without ("coders" for a fit with a whole-set
 #'   `distance`, which has no categories' alphas).
@@ -34,7 +43,8 @@
 #'   wide enough for the replicates and all marks) and further arguments for
 #'   [graphics::hist()], such as `breaks` or `col`; with "categories" further
 #'   arguments for [graphics::points()], such as `pch` or `col`; with "coders"
-#'   further arguments for [graphics::text()], such as `cex`.
+#'   and "coincidences" further arguments for [graphics::text()], such as
+#'   `cex`.
 #' @return `x`, invisibly.
 #' @export
 #' @examples
@@ -43,16 +53,18 @@
 #' plot(fit)
 #' plot(fit, type = "categories")
 #' plot(fit, type = "coders")
+#' plot(fit, type = "coincidences")
 plot.set_alpha <- function(x, type = NULL, min_units = 1, ...) {
   type <- if (is.null(type)) {
     if (!is.null(x$bootstrap)) "bootstrap" else if (is_whole_set_fit(x)) "coders" else "categories"
   } else {
-    match_choice(type, c("bootstrap", "categories", "coders"), "type")
+    match_choice(type, c("bootstrap", "categories", "coders", "coincidences"), "type")
   }
   switch(type,
     bootstrap = plot_bootstrap(x, ...),
     categories = plot_categories(x, ...),
-    coders = plot_coders(x, min_units, ...))
+    coders = plot_coders(x, min_units, ...),
+    coincidences = plot_coincidences(x, ...))
   invisible(x)
 }
 
@@ -130,36 +142,82 @@ plot_coders <- function(x, min_units = 1, main = "Agreement of every two coders"
   # Colours from red (alpha 0 or less) over yellow (0.5) to blue (1).
   breaks <- unique(c(min(0, table$alpha, na.rm = TRUE), seq(0, 1, by = 0.05)))
   colours <- grDevices::hcl.colors(length(breaks) - 1L, "RdYlBu")
-  coders <- label_text(x$study$coders)
-  label_cex <- min(0.9, max(0.4, 14 / n))
-  label_width <- max(graphics::strwidth(coders, "inches", cex = label_cex)) + 0.3
-  margins <- graphics::par(mai = c(label_width + 0.4, label_width, 1, 1.1))
+  margins <- heat_map(agreement, label_text(x$study$coders), breaks, colours, main, xlab)
   on.exit(graphics::par(margins))
-  # image() puts z[i, j] at (i, j): columns of the table along x, rows from
-  # the top down along y.
-  graphics::image(seq_len(n), seq_len(n), t(agreement[n:1, , drop = FALSE]), breaks = breaks,
-                  col = colours, axes = FALSE, main = main, xlab = xlab, ylab = "")
-  graphics::axis(1, at = seq_len(n), labels = coders, las = 2, tick = FALSE,
-                 cex.axis = label_cex)
-  graphics::axis(2, at = n:1, labels = coders, las = 1, tick = FALSE, cex.axis = label_cex)
-  graphics::box()
-  if (n <= 15L) {
-    # Each value in black, or in white on a dark cell.
-    written <- which(!is.na(agreement), arr.ind = TRUE)
-    cell_colour <- colours[findInterval(agreement[written], breaks, all.inside = TRUE)]
-    lightness <- colSums(grDevices::col2rgb(cell_colour) * c(0.299, 0.587, 0.114)) / 255
-    graphics::text(written[, "col"], n + 1L - written[, "row"], decimals(agreement[written], 2),
-                   col = ifelse(lightness < 0.5, "white", "black"), ...)
-  }
-  colour_key(breaks, colours)
+  written <- which(!is.na(agreement), arr.ind = TRUE)
+  write_cells(written, agreement[written], 2, n,
+              colours[findInterval(agreement[written], breaks, all.inside = TRUE)], ...)
+  ticks <- unique(c(min(breaks), seq(0, 1, by = 0.2)))
+  colour_key(breaks, colours, ticks, decimals(ticks, 1), "alpha")
   blank <- if (min_units > 1) sprintf("; blank: fewer than %d shared units", min_units) else ""
   graphics::mtext(sprintf("alpha of each two coders on the units both coded; whole study %s%s",
                           decimals(x$alpha, 3), blank), side = 3, line = 0.3, cex = 0.8)
 }
 
+# The table of coincidences: the confusions off the diagonal on one scale,
+# with a key, and the agreement on the diagonal in greys on another, each
+# diagonal cell outlined.
+plot_coincidences <- function(x, main = "Coincidences of categories", xlab = "", ...) {
+  table <- coincidences(x)
+  n <- nrow(table)
+  diagonal <- cbind(seq_len(n), seq_len(n))
+  confusions <- table
+  confusions[diagonal] <- NA
+  confusions[!is.na(confusions) & confusions == 0] <- NA
+  top <- max(0, confusions, na.rm = TRUE)
+  breaks <- seq(0, if (top > 0) top else 1, length.out = 21L)
+  colours <- grDevices::hcl.colors(20L, "Reds", rev = TRUE)
+  margins <- heat_map(confusions, label_text(rownames(table)), breaks, colours, main, xlab)
+  on.exit(graphics::par(margins))
+  agreement <- table[diagonal]
+  greys <- grDevices::grey(seq(0.95, 0.45, length.out = 20L))
+  grey_of <- greys[pmin(20L, floor(20 * agreement / max(agreement, 1e-300)) + 1L)]
+  graphics::rect(seq_len(n) - 0.5, n:1 - 0.5, seq_len(n) + 0.5, n:1 + 0.5, col = grey_of,
+                 border = "black")
+  met <- which(!is.na(confusions), arr.ind = TRUE)
+  write_cells(rbind(met, diagonal), c(confusions[met], agreement), 1, n,
+              c(colours[findInterval(confusions[met], breaks, all.inside = TRUE)], grey_of), ...)
+  ticks <- pretty(c(0, top))
+  ticks <- ticks[ticks <= max(breaks)]
+  colour_key(breaks, colours, ticks, format(ticks), "pairings")
+  graphics::mtext(sprintf("%s; diagonal (grey, outlined): agreement; off it: confusions",
+                          counted(x$pairable_sets, "pairable set")),
+                  side = 3, line = 0.3, cex = 0.8)
+}
+
+# A square heat map of `table` (the first row at the top, cells with NA left
+# blank) coloured by `breaks` and `colours`, with the `labels` of its rows and
+# columns on the left and below, shrinking with many of them. Returns the
+# graphical parameters to restore.
+heat_map <- function(table, labels, breaks, colours, main, xlab) {
+  n <- nrow(table)
+  label_cex <- min(0.9, max(0.4, 14 / n))
+  label_width <- max(graphics::strwidth(labels, "inches", cex = label_cex)) + 0.3
+  margins <- graphics::par(mai = c(label_width + 0.4, label_width, 1, 1.1))
+  # image() puts z[i, j] at (i, j): columns of the table along x, rows from
+  # the top down along y.
+  graphics::image(seq_len(n), seq_len(n), t(table[n:1, , drop = FALSE]), breaks = breaks,
+                  col = colours, axes = FALSE, main = main, xlab = xlab, ylab = "")
+  graphics::axis(1, at = seq_len(n), labels = labels, las = 2, tick = FALSE,
+                 cex.axis = label_cex)
+  graphics::axis(2, at = n:1, labels = labels, las = 1, tick = FALSE, cex.axis = label_cex)
+  graphics::box()
+  margins
+}
+
+# Writes `values` with `digits` decimals in the cells `cells` (a matrix of
+# row and column) of an n x n heat map while the cells are large enough (15
+# rows or fewer): in black, or in white on a dark `fill`.
+write_cells <- function(cells, values, digits, n, fill, ...) {
+  if (n > 15L || !length(values)) return(invisible())
+  lightness <- colSums(grDevices::col2rgb(fill) * c(0.299, 0.587, 0.114)) / 255
+  graphics::text(cells[, 2L], n + 1L - cells[, 1L], decimals(values, digits),
+                 col = ifelse(lightness < 0.5, "white", "black"), ...)
+}
+
 # A vertical colour key in the right margin of the current plot: one box per
-# colour between its breaks, labelled at the whole tenths.
-colour_key <- function(breaks, colours) {
+# colour between its breaks, `labels` at the values `ticks`, under `title`.
+colour_key <- function(breaks, colours, ticks, labels, title) {
   region <- graphics::par("usr")
   width <- graphics::grconvertX(0.25, "inches", "user") - graphics::grconvertX(0, "inches", "user")
   left <- region[2] + width * 0.6
@@ -167,10 +225,9 @@ colour_key <- function(breaks, colours) {
   old <- graphics::par(xpd = NA)
   on.exit(graphics::par(old))
   graphics::rect(left, y[-length(y)], left + width, y[-1L], col = colours, border = NA)
-  ticks <- unique(c(min(breaks), seq(0, 1, by = 0.2)))
   at <- region[3] + (region[4] - region[3]) * (ticks - min(breaks)) / diff(range(breaks))
-  graphics::text(left + width * 1.2, at, decimals(ticks, 1), adj = 0, cex = 0.7)
-  graphics::text(left + width / 2, region[4], "alpha", pos = 3, cex = 0.7)
+  graphics::text(left + width * 1.2, at, labels, adj = 0, cex = 0.7)
+  graphics::text(left + width / 2, region[4], title, pos = 3, cex = 0.7)
 }
 
 # Numbers listed in words: "0.8", "0.667 and 0.8", "0.5, 0.667 and 0.8".

@@ -26,9 +26,8 @@ set_alpha_by <- function(data, by, arguments) {
     levels = group_settings(arguments$levels, "levels", groups$names, NULL, list_only = TRUE),
     empty = group_settings(arguments$empty, "empty", groups$names, NULL, list_only = TRUE))
   check_distance_settings(arguments$distance, per_group$metric, arguments$method)
-  if (arguments$chance == "pooled") {
-    check_pooled_settings(per_group$metric, arguments$distance, arguments$boot)
-  }
+  pooled <- arguments$chance == "pooled"
+  if (pooled) check_pooled_settings(per_group$metric, arguments$distance)
   arguments$thresholds <- sort(unique(arguments$thresholds))
   settings <- lapply(seq_along(groups$names), function(group) {
     replace(arguments, names(per_group), lapply(per_group, `[[`, group))
@@ -37,24 +36,19 @@ set_alpha_by <- function(data, by, arguments) {
   # Each group is read and measured, then the expected disagreements of
   # the groups that share a computation are taken in one call, then each
   # fit is completed: the same steps as set_alpha() on the group's rows.
+  # Pooled groups are resampled together (see pooled_groups()), not each as
+  # a study of its own.
   measured <- lapply(seq_along(groups$names), function(group) {
     rows <- groups$sorted[groups$first[group] + seq_len(groups$rows[group]) - 1L]
-    noted_step(measured_fit(codings[rows, , drop = FALSE], settings[[group]]))
+    setting <- settings[[group]]
+    if (pooled) setting$boot <- 0
+    noted_step(measured_fit(codings[rows, , drop = FALSE], setting))
   })
-  expected <- if (arguments$chance == "pooled") {
-    pooled_expected(lapply(measured, `[[`, "value"), arguments)
+  results <- if (pooled) {
+    pooled_groups(measured, settings)
   } else {
-    groups_expected(lapply(measured, `[[`, "value"), settings)
+    own_chance_groups(measured, settings)
   }
-  results <- lapply(seq_along(groups$names), function(group) {
-    partial <- measured[[group]]
-    if (is.null(partial$value)) return(partial)
-    noted_step({
-      point <- expected[[group]]
-      if (is.null(point)) point <- fit_point_expected(partial$value, settings[[group]])
-      completed_fit(partial$value, point, settings[[group]])
-    }, partial$note)
-  })
   notes <- vapply(results, `[[`, "", "note")
   fits <- lapply(results, `[[`, "value")
   names(fits) <- groups$names
@@ -146,6 +140,23 @@ noted_step <- function(code, note = NA_character_) {
   list(value = value, note = note)
 }
 
+# The results of the groups (a `value` and a `note` each) under their own
+# chance model, from their steps of measured_fit() (`measured`) and their
+# `settings`: each fit completed as set_alpha() completes it, the expected
+# disagreements that share a computation taken together.
+own_chance_groups <- function(measured, settings) {
+  expected <- groups_expected(lapply(measured, `[[`, "value"), settings)
+  lapply(seq_along(measured), function(group) {
+    partial <- measured[[group]]
+    if (is.null(partial$value)) return(partial)
+    noted_step({
+      point <- expected[[group]]
+      if (is.null(point)) point <- fit_point_expected(partial$value, settings[[group]])
+      completed_fit(partial$value, point, settings[[group]])
+    }, partial$note)
+  })
+}
+
 # The expected disagreements of the groups' measured fits (`measured`, from
 # measured_fit(), NULL for a group that failed) that can be computed
 # together, as counts_expected() gives them, and NULL for the others, which
@@ -178,29 +189,6 @@ groups_expected <- function(measured, settings) {
     list(expected = value, method = computed$method)
   })
   expected
-}
-
-# The expected disagreement of the groups' pairable sets together, for each
-# group that was measured (`measured`, from measured_fit(), NULL for a group
-# that failed): the nominal chance model of the whole study. Each group
-# numbers its categories on its own, so their frequencies are added by
-# label; the set sizes are counts of pairable sets, added as they are. The
-# nominal distances do not read the numbers of the values.
-pooled_expected <- function(measured, settings) {
-  fitted <- Filter(Negate(is.null), measured)
-  labels <- unlist(lapply(fitted, function(partial) {
-    label_text(partial$study$levels[partial$measured$active])
-  }))
-  frequencies <- unlist(lapply(fitted, function(partial) partial$measured$counts$frequencies))
-  pooled_frequencies <- as.vector(rowsum(as.numeric(frequencies), labels, reorder = FALSE))
-  size_counts <- colSums(padded_rows(lapply(fitted, function(partial) {
-    partial$measured$counts$size_counts
-  })))
-  pooled <- counts_expected(one_row(pooled_frequencies), one_row(size_counts), nominal_metric(),
-                            seq_along(pooled_frequencies), settings$method, settings$threads,
-                            settings$progress)
-  point <- list(expected = pooled$expected, method = pooled$method)
-  lapply(measured, function(partial) if (!is.null(partial)) point)
 }
 
 # The vectors `x` as the rows of a matrix, each filled up with zeros to the

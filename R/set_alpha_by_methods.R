@@ -8,7 +8,8 @@
 #' which every function of a fit applies. The diagnostics
 #' ([category_agreement()], [coder_agreement()], [unit_disagreement()])
 #' stack the tables of the groups, with the group columns in front, and
-#' [coincidences()] gives a list of matrices, one per group.
+#' [coincidences()] gives a list of matrices, one per group; [confused_pairs()]
+#' stacks the groups' pairs.
 #'
 #' A group that cannot be fitted (a single coder, no unit coded twice) has no
 #' fit and no alpha, and one whose sets do not vary an alpha of `NA`; the
@@ -180,7 +181,8 @@ glance.set_alpha_by <- function(x, ...) {
 #' @export
 plot.set_alpha_by <- function(x, type = "groups", main = "Agreement of each group",
                               xlab = "alpha", pch = 19, ...) {
-  type <- match_choice(type, c("groups", "bootstrap", "categories", "coders"), "type")
+  type <- match_choice(type, c("groups", "bootstrap", "categories", "coders", "coincidences"),
+                       "type")
   if (type != "groups") {
     abort(paste("`type = \"%s\"` draws one fit: plot a group's, such as",
                 "plot(x[[\"%s\"]], type = \"%s\"); the plot of the groups is",

@@ -26,7 +26,8 @@
 #'     write R: upload a file, choose its columns and read alpha, its
 #'     interval and the diagnostics, with the R code that reproduces them.
 #'   \item [category_agreement()], [coder_agreement()], [unit_disagreement()]
-#'     and [coincidences()] show where the coders disagree.
+#'     and [coincidences()] show where the coders disagree;
+#'     [confused_pairs()] lists the categories they confuse most.
 #'   \item [set_distance()] gives the distance between two codings, and
 #'     [expected_disagreement()] the disagreement expected by chance for any
 #'     counts.

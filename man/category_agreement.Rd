@@ -71,6 +71,7 @@ category_agreement(fit)
 Other diagnostics: 
 \code{\link{coder_agreement}()},
 \code{\link{coincidences}()},
+\code{\link{confused_pairs}()},
 \code{\link{unit_disagreement}()}
 }
 \concept{diagnostics}

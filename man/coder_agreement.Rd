@@ -74,6 +74,7 @@ coder_agreement(fit)
 Other diagnostics: 
 \code{\link{category_agreement}()},
 \code{\link{coincidences}()},
+\code{\link{confused_pairs}()},
 \code{\link{unit_disagreement}()}
 }
 \concept{diagnostics}

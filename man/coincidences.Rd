@@ -50,6 +50,7 @@ coincidences(fit, sparse = TRUE)
 Other diagnostics: 
 \code{\link{category_agreement}()},
 \code{\link{coder_agreement}()},
+\code{\link{confused_pairs}()},
 \code{\link{unit_disagreement}()}
 }
 \concept{diagnostics}

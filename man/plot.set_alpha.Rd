@@ -9,7 +9,7 @@
 \arguments{
 \item{x}{A "set_alpha" object from \code{\link[=set_alpha]{set_alpha()}}.}
 
-\item{type}{"bootstrap", "categories" or "coders", or a unique beginning
+\item{type}{"bootstrap", "categories", "coders" or "coincidences", or a unique beginning
 of one. \code{NULL} (default) is "bootstrap" for a fit with a bootstrap and
 "categories" for one without ("coders" for a fit with a whole-set
 \code{distance}, which has no categories' alphas).}
@@ -23,7 +23,8 @@ types. With "bootstrap" also \code{xlim} (the range of the x axis; by default
 wide enough for the replicates and all marks) and further arguments for
 \code{\link[graphics:hist]{graphics::hist()}}, such as \code{breaks} or \code{col}; with "categories" further
 arguments for \code{\link[graphics:points]{graphics::points()}}, such as \code{pch} or \code{col}; with "coders"
-further arguments for \code{\link[graphics:text]{graphics::text()}}, such as \code{cex}.}
+and "coincidences" further arguments for \code{\link[graphics:text]{graphics::text()}}, such as
+\code{cex}.}
 }
 \value{
 \code{x}, invisibly.
@@ -48,6 +49,15 @@ and are left out; their number is given below the title.}
 to blue (high), with a colour key, and the value written in each cell
 while the cells are large enough to hold it. A pair of coders without
 alpha, or sharing fewer than \code{min_units} units, is left blank.}
+\item{"coincidences"}{the table of \code{\link[=coincidences]{coincidences()}} as a heat map, the
+categories in the table's order, the first at the top left. The cells
+off the diagonal, where the coders pair two categories with each other,
+are shaded from white (never) to dark red (the most often of all
+pairs), with a colour key; the diagonal, the agreement on each
+category, is shaded in greys on a scale of its own and outlined, so that
+the large counts of agreement do not pale the confusions. Each count is
+written in its cell for up to 15 categories. \code{\link[=confused_pairs]{confused_pairs()}} lists
+the pairs in order.}
 }
 }
 \examples{
@@ -56,4 +66,5 @@ fit <- set_alpha(news_topics, unit = "article", value = "topic", empty = "none",
 plot(fit)
 plot(fit, type = "categories")
 plot(fit, type = "coders")
+plot(fit, type = "coincidences")
 }

@@ -100,8 +100,8 @@ enough. See Whole sets.}
 (default): each group's expected disagreement comes from its own sets,
 as \code{set_alpha()} on its rows alone computes it. "pooled": every group
 gets the expected disagreement of all groups' pairable sets together,
-and keeps its own observed disagreement; see Groups. A unique beginning
-is enough.}
+and keeps its own observed disagreement, for any metric and with the
+bootstrap; see Groups. A unique beginning is enough.}
 
 \item{conf.level}{The same as \code{conf_level}, under the name that broom's
 \link[=tidy.set_alpha]{tidy()} uses; give one of the two.}
@@ -342,15 +342,29 @@ categories, or one category more often, has another expected
 disagreement and so another alpha for the same observed disagreement,
 which skews the comparison most where the groups are small or unbalanced.
 With "pooled" every group's expected disagreement is that of the pairable
-sets of all groups together (the expected disagreement of the whole study,
-as \code{set_alpha()} on all rows computes it when the groups' units are
-distinct), while its observed disagreement stays its own: the groups'
-alphas then differ only by how much their coders disagree. Pooling
-compares categories by their labels across groups, which needs the
-nominal metric and \code{distance = "set"}. A group's bootstrap resamples its
-own units, while the pooled expected disagreement would need every group
-resampled with it, so pooled groups take no bootstrap (\code{boot = 0};
-bootstrap the whole study, or the groups under their own chance model).
+sets of all groups together, computed once: the expected disagreement of
+the whole study, as \code{set_alpha()} on all rows computes it when the groups'
+units are distinct. Each group's observed disagreement is its own, over
+the pairs of its own units, with the distances of the whole study's
+metric (for the ordinal metric the positions of the categories among all
+groups' codings, for the interval metric the range of all groups'
+values), so that both disagreements of a group's alpha measure with one
+rule: the groups' alphas then differ only by how much their coders
+disagree, and 1 - alpha of the whole study is the mean of the groups'
+1 - alpha weighted by their pairable sets. Every metric can be pooled, one
+for all groups; the categories are compared by their labels across
+groups, and the ordinal metric needs one order of them for all groups (one
+\code{levels}, an ordered factor or numbers). Use "group" for the variables of
+a codebook and "pooled" for groups of units coded under one codebook and
+compared with each other. With a bootstrap, each replicate resamples every
+group's own units (as many as it has) and recomputes the pooled expected
+disagreement from all groups' resamples together: the chance model varies
+with the data as it would had other units been coded, so a group's
+interval holds the uncertainty of the pooled model as well as that of its
+own units, and the replicates of the groups are drawn together, one
+chance model per replicate. The groups are drawn one after the other from
+one random number stream (seeded once by \code{seed}), so a single group draws
+what \code{set_alpha()} draws on its rows alone.
 The diagnostics of a group's fit (\code{\link[=category_agreement]{category_agreement()}},
 \code{\link[=coder_agreement]{coder_agreement()}}) recompute under the group's own chance model.
 }
@@ -407,6 +421,17 @@ batches <- data.frame(unit = rep(1:12, each = 2), coder = c("A", "B"),
                                 "x", "y", "y", "y"))
 set_alpha(batches, by = "batch")
 set_alpha(batches, by = "batch", chance = "pooled")
+# Ordinal ratings of two waves, their intervals under one chance model
+# that each replicate resamples with the waves.
+waves <- data.frame(unit = rep(1:30, each = 3), coder = c("A", "B", "C"),
+                    wave = rep(c("spring", "autumn"), c(45, 45)),
+                    value = c(1, 1, 2, 3, 3, 3, 2, 2, 2, 4, 5, 5, 1, 2, 1, 3, 3, 4,
+                              5, 5, 5, 2, 2, 3, 1, 1, 1, 4, 4, 4, 2, 2, 2, 3, 4, 3,
+                              5, 4, 5, 1, 1, 2, 3, 3, 3, 2, 3, 4, 1, 2, 2, 4, 5, 3,
+                              3, 3, 2, 5, 4, 4, 1, 3, 2, 2, 2, 4, 4, 5, 5, 1, 1, 3,
+                              3, 4, 4, 2, 1, 1, 5, 5, 3, 4, 3, 3, 2, 2, 1, 1, 2, 3))
+set_alpha(waves, metric = "ordinal", by = "wave", chance = "pooled", boot = 200,
+          seed = 1, progress = FALSE)
 }
 \seealso{
 \link{news_topics} for an example study; \code{\link[=category_agreement]{category_agreement()}},

@@ -85,7 +85,8 @@ single fit, and \code{x[["group"]]} the ordinary "set_alpha" fit of a group, to
 which every function of a fit applies. The diagnostics
 (\code{\link[=category_agreement]{category_agreement()}}, \code{\link[=coder_agreement]{coder_agreement()}}, \code{\link[=unit_disagreement]{unit_disagreement()}})
 stack the tables of the groups, with the group columns in front, and
-\code{\link[=coincidences]{coincidences()}} gives a list of matrices, one per group.
+\code{\link[=coincidences]{coincidences()}} gives a list of matrices, one per group; \code{\link[=confused_pairs]{confused_pairs()}}
+stacks the groups' pairs.
 }
 \details{
 A group that cannot be fitted (a single coder, no unit coded twice) has no

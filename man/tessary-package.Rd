@@ -33,7 +33,8 @@ for \code{\link[=set_alpha]{set_alpha()}}.
 write R: upload a file, choose its columns and read alpha, its
 interval and the diagnostics, with the R code that reproduces them.
 \item \code{\link[=category_agreement]{category_agreement()}}, \code{\link[=coder_agreement]{coder_agreement()}}, \code{\link[=unit_disagreement]{unit_disagreement()}}
-and \code{\link[=coincidences]{coincidences()}} show where the coders disagree.
+and \code{\link[=coincidences]{coincidences()}} show where the coders disagree;
+\code{\link[=confused_pairs]{confused_pairs()}} lists the categories they confuse most.
 \item \code{\link[=set_distance]{set_distance()}} gives the distance between two codings, and
 \code{\link[=expected_disagreement]{expected_disagreement()}} the disagreement expected by chance for any
 counts.

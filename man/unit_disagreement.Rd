@@ -38,6 +38,7 @@ head(unit_disagreement(fit))
 Other diagnostics: 
 \code{\link{category_agreement}()},
 \code{\link{coder_agreement}()},
-\code{\link{coincidences}()}
+\code{\link{coincidences}()},
+\code{\link{confused_pairs}()}
 }
 \concept{diagnostics}

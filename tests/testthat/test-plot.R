@@ -6,7 +6,13 @@ test_that("the categories and the coders can be plotted", {
   for (x in list(fit, booted)) {
     expect_identical(plot_to_file(x, type = "categories", pch = 17), x)
     expect_identical(plot_to_file(x, type = "coders", cex = 0.8), x)
+    expect_identical(plot_to_file(x, type = "coincidences", cex = 0.7), x)
   }
+  # A table of one category, or without confusions, is drawn too.
+  same <- suppressWarnings(quiet_alpha(rbind(c("1", "1"), c("1", "1"))))
+  expect_identical(plot_to_file(same, type = "coincidences"), same)
+  apart <- quiet_alpha(rbind(c("a", "b"), c("a", "b")))
+  expect_identical(plot_to_file(apart, type = "coincidences"), apart)
   expect_identical(plot_to_file(booted, main = "replicates"), booted)
 
   expect_snapshot(error = TRUE, plot_to_file(fit, type = "units"))

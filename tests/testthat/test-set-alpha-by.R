@@ -350,38 +350,135 @@ test_that("print() keeps `No alpha:` for groups without one and notes others", {
   expect_false(grepl("No alpha:\n  g1", output))
 })
 
-test_that("pooled groups take the expected disagreement of all rows", {
-  # Batches of units of one variable, unbalanced: distinct units in each.
-  batches <- data.frame(unit = rep(1:15, each = 3), coder = c("A", "B", "C"),
-                        batch = rep(c("b1", "b2", "b3"), c(27, 12, 6)),
-                        value = c("x;y", "x", "x", "y", "y", "y", "z", "z", "x", "x", "x", "x",
-                                  "y;z", "y", "z", "x", "y", "x", "z", "z", "z", "x", "x", "y",
-                                  "none", "none", "x", "w", "w", "w", "w", "x", "w", "w", "w",
-                                  "w", "x", "x", "y", "x", "x", "x", "y", "y", "z"))
-  whole <- quiet_alpha(batches[-3], empty = "none")
-  pooled <- quiet_alpha(batches, by = "batch", chance = "pooled", empty = "none")
-  own <- quiet_alpha(batches, by = "batch", empty = "none")
-  for (group in names(pooled$fits)) {
-    expect_identical(pooled[[group]]$expected, whole$expected, label = group)
-    expect_identical(pooled[[group]]$observed, own[[group]]$observed, label = group)
-    expect_identical(pooled[[group]]$alpha, 1 - own[[group]]$observed / whole$expected,
-                     label = group)
+# Batches of units of one variable, unbalanced, with distinct units in each:
+# numbers, so that every metric applies, "none" the empty set; batch b3 uses
+# a narrower range than the others.
+pooled_batches <- data.frame(
+  unit = rep(1:15, each = 3), coder = c("A", "B", "C"),
+  batch = rep(c("b1", "b2", "b3"), c(27, 12, 6)),
+  value = c("1;2", "1", "1", "2", "2", "2", "3", "3", "1", "1", "1", "1", "2;3", "2", "3",
+            "1", "2", "1", "3", "3", "3", "1", "1", "2", "none", "none", "1", "5", "5", "4",
+            "5", "1", "5", "4", "4", "4", "2", "2", "3", "2", "2", "2", "3", "3", "2"))
+
+# The observed disagreement of a fit from its units' disagreements, each
+# weighted by its number of sets.
+units_observed <- function(fit) {
+  sets <- tabulate(fit$study$set_unit)
+  sum(fit$unit_disagreement * sets[sets >= 2L]) / fit$pairable_sets
+}
+
+test_that("pooled groups take the expected disagreement of all rows, for every metric", {
+  for (metric in c("nominal", "ordinal", "interval", "ratio")) {
+    whole <- quiet_alpha(pooled_batches[-3], metric = metric, empty = "none")
+    pooled <- quiet_alpha(pooled_batches, metric = metric, by = "batch", chance = "pooled",
+                          empty = "none")
+    own <- quiet_alpha(pooled_batches, metric = metric, by = "batch", empty = "none")
+    fits <- pooled$fits
+    sets <- vapply(fits, `[[`, 0, "pairable_sets")
+    observed <- vapply(fits, `[[`, 0, "observed")
+    expect_equal(vapply(fits, `[[`, 0, "expected"), rep(whole$expected, 3),
+                 ignore_attr = TRUE, label = metric)
+    # The groups' observed disagreements use the metric of the whole study:
+    # weighted by their sets they make its observed disagreement, and
+    # 1 - alpha of the whole study is the same mean of the groups'.
+    expect_equal(sum(sets * observed) / sum(sets), whole$observed, label = metric)
+    expect_equal(sum(sets * (1 - vapply(fits, `[[`, 0, "alpha"))) / sum(sets),
+                 1 - whole$alpha, label = metric)
+    expect_equal(vapply(fits, units_observed, 0), observed, label = metric)
+    # The groups' own chance models differ from the pooled one.
+    expect_false(isTRUE(all.equal(own[["b3"]]$expected, whole$expected)), label = metric)
+    # The differences of the nominal and ratio metrics do not depend on the
+    # other values: a group's observed disagreement is its own.
+    if (metric %in% c("nominal", "ratio")) {
+      expect_equal(observed, vapply(own$fits, `[[`, 0, "observed"), label = metric)
+    }
   }
-  # The batches' own chance models differ, so pooling changes their alphas.
-  expect_false(isTRUE(all.equal(own[["b3"]]$expected, whole$expected)))
   expect_match(capture.output(print(pooled)), "Chance model: pooled", all = FALSE)
-  # Relabelling the categories in one batch alone changes the pooled model;
-  # relabelling them in all batches alike does not.
-  relabelled <- batches
-  relabelled$value <- chartr("xyzw", "pqrs", relabelled$value)
+})
+
+test_that("pooled categories are compared by label, in one order", {
+  letters_batches <- pooled_batches
+  letters_batches$value <- chartr("12345", "vwxyz", letters_batches$value)
+  pooled <- quiet_alpha(letters_batches, by = "batch", chance = "pooled", empty = "none")
+  # Relabelling the categories in all batches alike changes nothing; in one
+  # batch alone, the pooled model.
+  relabelled <- letters_batches
+  relabelled$value <- chartr("vwxyz", "pqrst", relabelled$value)
   expect_identical(quiet_alpha(relabelled, by = "batch", chance = "pool",
                                empty = "none")[["b1"]]$alpha, pooled[["b1"]]$alpha)
+  in_one <- letters_batches
+  in_one$value[in_one$batch == "b3"] <- chartr("vwxyz", "pqrst", in_one$value[in_one$batch == "b3"])
+  expect_false(isTRUE(all.equal(
+    quiet_alpha(in_one, by = "batch", chance = "pooled", empty = "none")[["b1"]]$expected,
+    pooled[["b1"]]$expected)))
+  # An order given once holds for every group, whatever each one uses; a
+  # group's own order of nominal categories does not matter.
+  order <- c("z", "y", "x", "w", "v")
+  expect_equal(quiet_alpha(letters_batches, metric = "ordinal", levels = order, by = "batch",
+                           chance = "pooled", empty = "none")[["b2"]]$expected,
+               quiet_alpha(letters_batches[-3], metric = "ordinal", levels = order,
+                           empty = "none")$expected)
+  expect_identical(quiet_alpha(letters_batches, levels = list(b1 = rev(order), order),
+                               by = "batch", chance = "pooled", empty = "none")[["b1"]]$alpha,
+                   pooled[["b1"]]$alpha)
   expect_snapshot(error = TRUE, {
-    set_alpha(batches, by = "batch", chance = "pooled", boot = 10)
-    set_alpha(batches, by = "batch", chance = "pooled", metric = "ordinal")
-    set_alpha(batches, by = "batch", chance = "pooled", distance = "masi")
-    set_alpha(batches, chance = "pooled")
-    set_alpha(batches, by = "batch", chance = "all")
-    set_alpha(batches, by = "batch", conf_level = 0.9, conf.level = 0.8)
+    set_alpha(letters_batches, metric = "ordinal", levels = list(b1 = rev(order), order),
+              by = "batch", chance = "pooled", empty = "none")
+    set_alpha(pooled_batches, by = "batch", chance = "pooled", empty = "none",
+              metric = c(b1 = "ordinal", "interval"))
+    set_alpha(pooled_batches, by = "batch", chance = "pooled", distance = "masi")
+    set_alpha(pooled_batches, chance = "pooled")
+    set_alpha(pooled_batches, by = "batch", chance = "all")
+    set_alpha(pooled_batches, by = "batch", conf_level = 0.9, conf.level = 0.8)
   })
+})
+
+# The unit multiplicities of the first `boot` resamples of a fit's bootstrap,
+# drawn again from the state it kept (units x resamples).
+drawn_again <- function(fit, boot) {
+  saved <- get(".Random.seed", envir = globalenv())
+  on.exit(assign(".Random.seed", saved, envir = globalenv()))
+  assign(".Random.seed", fit$bootstrap$random_state, envir = globalenv())
+  tessary:::draw_multiplicities(fit$bootstrap$units, boot)
+}
+
+test_that("the pooled bootstrap resamples every group and the pooled model with them", {
+  # A single group pooled is set_alpha() on its rows, bootstrap included.
+  b1 <- pooled_batches[pooled_batches$batch == "b1", ]
+  for (metric in c("nominal", "ordinal", "interval", "ratio")) {
+    alone <- suppressWarnings(quiet_alpha(b1[-3], metric = metric, empty = "none", boot = 50,
+                                          seed = 7))
+    pooled <- suppressWarnings(quiet_alpha(b1, metric = metric, by = "batch",
+                                           chance = "pooled", empty = "none", boot = 50,
+                                           seed = 7))[["b1"]]
+    expect_equal(pooled$bootstrap[c("replicates", "interval", "random_state", "units")],
+                 alone$bootstrap[c("replicates", "interval", "random_state", "units")],
+                 label = metric)
+  }
+
+  # A replicate of several groups is the pooled fit of the units it drew:
+  # each group's units as many times as drawn, under the chance model of all
+  # groups' draws together.
+  set.seed(1)
+  for (metric in c("nominal", "ordinal")) {
+    fits <- suppressWarnings(quiet_alpha(pooled_batches, metric = metric, by = "batch",
+                                         chance = "pooled", empty = "none", boot = 3))
+    draws <- lapply(fits$fits, drawn_again, boot = 3)
+    for (replicate in 1:3) {
+      rows <- do.call(rbind, lapply(names(draws), function(batch) {
+        rows <- pooled_batches[pooled_batches$batch == batch, ]
+        units <- sort(unique(rows$unit))
+        copies <- rep(units, draws[[batch]][, replicate])
+        drawn <- rows[unlist(lapply(copies, function(unit) which(rows$unit == unit))), ]
+        drawn$unit <- paste(rep(seq_along(copies), each = 3), batch)
+        drawn
+      }))
+      refit <- quiet_alpha(rows, metric = metric, by = "batch", chance = "pooled",
+                           empty = "none")
+      expect_equal(vapply(fits$fits, function(fit) fit$bootstrap$replicates[replicate], 0),
+                   vapply(refit$fits, `[[`, 0, "alpha"), label = paste(metric, replicate))
+    }
+  }
+  # A group's diagnostics replay its own draws.
+  expect_no_error(category_agreement(fits[["b2"]]))
 })
