@@ -7,7 +7,7 @@
 table_card <- function(ns, title, table = "table", csv = "csv") {
   bslib::card(
     bslib::card_header(title),
-    bslib::card_body(shiny::div(class = "app-table", shiny::tableOutput(ns(table))),
+    bslib::card_body(shiny::div(class = "app-table small", shiny::tableOutput(ns(table))),
                      csv_button(ns(csv))))
 }
 
@@ -28,10 +28,11 @@ png_button <- function(id) {
 
 # The outputs of a table: the table as the page shows it (its columns named
 # for people, `rows` its first rows or all), and its CSV download as the
-# package gives it, named by `stem` and the group shown.
+# package gives it, named by `stem` and the group shown; `digits` as the
+# page shows the numbers.
 table_outputs <- function(output, table, group, stem, rows = function() Inf,
-                          row_names = FALSE) {
-  output$table <- shiny::renderTable(page_table(utils::head(table(), rows())), digits = 3,
+                          row_names = FALSE, digits = 3) {
+  output$table <- shiny::renderTable(page_table(utils::head(table(), rows())), digits = digits,
                                      na = "", rownames = row_names)
   output$csv <- shiny::downloadHandler(
     filename = function() group$file_name(stem, "csv"),

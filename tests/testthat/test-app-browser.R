@@ -204,6 +204,7 @@ test_that("the CSV downloads write labels that begin as formulas as text", {
   expect_true(all(spreadsheet_safe(units$unit)))
   expect_setequal(sub("^'", "", units$unit), formulas$unit)
   app$set_inputs(tabs = "Coincidences")
+  app$wait_for_idle()
   coincidences <- utils::read.csv(app$get_download("coincidences-csv"), row.names = 1,
                                   check.names = FALSE)
   expect_true(all(spreadsheet_safe(c(rownames(coincidences), names(coincidences)))))
@@ -244,6 +245,17 @@ test_that("the interval of a 1,000-post multi-label file shows without a click",
                       shown(fit$bootstrap$interval[1]), shown(fit$bootstrap$interval[2]))
   expect_match(interval_shown(app, expected), expected, fixed = TRUE)
   expect_equal(alpha_shown(), shown(fit$alpha))
+  # The pairs the coders confuse most head their list, beside the heat map.
+  app$set_inputs(tabs = "Coincidences")
+  app$wait_for_idle()
+  pairs <- confused_pairs(fit, n = 10)
+  rows <- app$get_value(output = "coincidences-pairs_table")
+  cell <- "<td[^>]*>\\s*%s\\s*</td>\\s*"
+  expect_match(rows, paste0("<tr>\\s*", sprintf(cell, pairs$category.1[1]),
+                            sprintf(cell, pairs$category.2[1])))
+  expect_setequal(c(pairs$category.1[1:2], pairs$category.2[1:2]),
+                  c("anger", "disgust", "joy", "love"))
+  expect_match(app$get_html("#coincidences-plot"), "<img")
 })
 
 test_that("bad input is a message in the page, and the next upload works", {
