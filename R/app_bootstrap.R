@@ -77,53 +77,61 @@ duration_text <- function(seconds, about = TRUE) {
 }
 
 # Starts the bootstrap `settings` of the study `study` (from
-# study_arguments()) of `data` in a new R process, which writes its progress
-# bars to a file, and returns the job: the process, that file, what it
-# belongs to, the estimated `seconds`, the number of fits it bootstraps
-# (`fits`, one progress bar each) and when it started. The process ends
-# with the app's if the app's ends first.
+# study_arguments()) of `data` in a new R process and returns the job: the
+# process, the file in which it counts its replicates, what it belongs to,
+# the estimated `seconds`, the number of fits it bootstraps (`fits`, one after
+# the other, each of `settings$boot` replicates) and when it started. The
+# process counts its replicates through the bootstrap's progress hook (the
+# option tessary.bootstrap_progress, see resample_units()): a line "done
+# boot" after each chunk of replicates of each fit. Reading the counts, not
+# the text that the fit prints, keeps the count true whatever else is
+# printed (the expected disagreement's own progress bars, say). The process
+# ends with the app's if the app's ends first.
 start_bootstrap <- function(data, study, settings, seconds, fits) {
-  output <- tempfile("bootstrap-", fileext = ".txt")
-  process <- callr::r_bg(function(data, study, settings) {
+  counts <- tempfile("bootstrap-", fileext = ".txt")
+  file.create(counts)
+  process <- callr::r_bg(function(data, study, settings, counts) {
+    options(tessary.bootstrap_progress = function(done, boot) {
+      cat(done, boot, "\n", file = counts, append = TRUE)
+    })
     fit_study(data, study, settings, progress = TRUE)
-  }, args = list(data = data, study = study, settings = settings), package = "tessary",
-  stdout = output, stderr = "2>&1", supervise = TRUE)
-  list(process = process, output = output, study = study, settings = settings,
+  }, args = list(data = data, study = study, settings = settings, counts = counts),
+  package = "tessary", stdout = NULL, stderr = NULL, supervise = TRUE)
+  list(process = process, counts = counts, study = study, settings = settings,
        seconds = seconds, fits = fits, started = Sys.time())
 }
 
-# The progress of a running job: the `fraction` of its replicates done, read
-# from the progress bars its process has written, and the estimated
-# `seconds_left`, from the time taken so far (from the estimate before
-# anything is done).
+# The progress of a running job: the replicates `done`, over all its fits,
+# and the estimated `seconds_left`, from the time taken so far (from the
+# estimate before anything is done).
 bootstrap_progress <- function(job) {
-  written <- if (file.exists(job$output)) {
-    readChar(job$output, file.size(job$output), useBytes = TRUE)
-  } else {
-    ""
-  }
-  fraction <- replicates_done(written, job$fits)
+  written <- readChar(job$counts, file.size(job$counts), useBytes = TRUE)
+  lines <- strsplit(written, "\n", fixed = TRUE)[[1L]]
+  # A line not yet ended is not yet whole.
+  if (length(written) && !endsWith(written, "\n")) lines <- lines[-length(lines)]
+  done <- replicates_done(lines)
+  total <- job$settings$boot * job$fits
   elapsed <- as.numeric(Sys.time() - job$started, units = "secs")
-  seconds_left <- if (fraction > 0) elapsed * (1 - fraction) / fraction else job$seconds - elapsed
-  list(fraction = fraction, seconds_left = max(0, seconds_left))
+  seconds_left <- if (done > 0) elapsed * (total - done) / done else job$seconds - elapsed
+  list(done = done, seconds_left = max(0, seconds_left))
 }
 
-# The fraction of the replicates done, from the text progress bars of
-# set_alpha() (utils::txtProgressBar(), style 3) in `output`: one bar over the
-# replicates of each of `fits` fits, one after the other, all of the same
-# number of replicates. A bar that starts again from a lower share is the
-# next fit's.
-replicates_done <- function(output, fits) {
-  bars <- regmatches(output, gregexpr("\\|[= ]*\\| *[0-9]+%", output, useBytes = TRUE))[[1]]
-  if (!length(bars)) return(0)
-  shares <- as.numeric(sub(".*\\| *([0-9]+)%$", "\\1", bars)) / 100
-  min(1, (sum(diff(shares) < 0) + shares[length(shares)]) / fits)
+# The replicates done, from the lines "done boot" of the progress hook: the
+# fits whose count reached their `boot` are done whole, and the last line of
+# a fit still running tells how far it is.
+replicates_done <- function(lines) {
+  counts <- suppressWarnings(lapply(strsplit(trimws(lines), " ", fixed = TRUE), as.numeric))
+  counts <- do.call(rbind, Filter(function(count) length(count) == 2L && !anyNA(count), counts))
+  if (is.null(counts)) return(0)
+  finished <- counts[, 1L] == counts[, 2L]
+  running <- if (finished[nrow(counts)]) 0 else counts[nrow(counts), 1L]
+  sum(counts[finished, 2L]) + running
 }
 
 # The outcome of a job whose process has ended: that of fit_study(), or
 # list(error) when the process ended without one.
 finish_bootstrap <- function(job) {
-  on.exit(unlink(job$output))
+  on.exit(unlink(job$counts))
   tryCatch(job$process$get_result(), error = function(e) {
     list(error = paste("The bootstrap stopped without a result:", conditionMessage(e)))
   })
@@ -132,13 +140,19 @@ finish_bootstrap <- function(job) {
 # Ends a job that is still running.
 stop_bootstrap <- function(job) {
   job$process$kill()
-  unlink(job$output)
+  unlink(job$counts)
 }
 
-# The line the page shows for a running job, from bootstrap_progress().
+# The line the page shows for a running job, from bootstrap_progress(): the
+# replicates done of all, "400 of 1,000 replicates".
 progress_text <- function(job, progress) {
-  sprintf("Bootstrap running: %d%% of %s replicates%s done, %s left.",
-          floor(100 * progress$fraction), whole_number(job$settings$boot),
-          if (job$fits > 1L) sprintf(" in each of %d groups", job$fits) else "",
+  total <- job$settings$boot * job$fits
+  sprintf("Bootstrap running: %s of %s replicates%s done, %s left.",
+          whole_number(progress$done), whole_number(total),
+          if (job$fits > 1L) {
+            sprintf(" (%s in each of %d groups)", whole_number(job$settings$boot), job$fits)
+          } else {
+            ""
+          },
           duration_text(progress$seconds_left))
 }

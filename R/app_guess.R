@@ -5,7 +5,8 @@
 # of them, ignoring case, takes the role; failing that, one whose name
 # contains one.
 role_names <- list(
-  unit = c("unit", "item", "id", "article", "document", "doc", "case", "subject", "text"),
+  unit = c("unit", "item", "id", "article", "document", "doc", "case", "subject", "text", "post",
+           "comment", "tweet", "message", "sentence", "response"),
   coder = c("coder", "annotator", "rater", "judge", "observer"),
   value = c("value", "label", "code", "category", "topic", "class", "tag", "answer")
 )
@@ -23,6 +24,10 @@ guess_layout <- function(data) {
   unit <- role_column(columns, role_names$unit)
   coder <- role_column(columns[!columns %in% unit], role_names$coder)
   value <- role_column(columns[!columns %in% c(unit, coder)], role_names$value)
+  # With the units and coders named, the one column left holds the
+  # categories, whatever its name ("emotions", say).
+  others <- setdiff(columns, c(unit, coder))
+  if (is.na(value) && !anyNA(c(unit, coder)) && length(others) == 1L) value <- others
   long <- !anyNA(c(unit, coder, value))
   if (!long && is.na(unit) && has_unique_labels(data[[1L]])) unit <- columns[1L]
   cells <- if (long) data[[value]] else unlist(data[!columns %in% unit], use.names = FALSE)

@@ -1,6 +1,6 @@
 # The sentences in which the agreement app reads a result: the coefficient
 # against the common thresholds for tentative and for reliable coding, and
-# the bootstrap interval and shares when there are replicates. They word the
+# the bootstrap interval when there are replicates. They word the
 # fit's own numbers and compute none.
 
 reading_sentence <- function(fit) {
@@ -24,15 +24,21 @@ reading_sentence <- function(fit) {
   paste(c(estimate, interval_sentence(fit$bootstrap, thresholds)), collapse = " ")
 }
 
+# The interval against the thresholds, each fact said once: the highest
+# threshold that it lies wholly above, the lowest that it lies wholly below
+# (lying below 0.667 says that it lies below 0.8) and every one it spans.
 interval_sentence <- function(bootstrap, thresholds) {
   if (is.null(bootstrap) || anyNA(bootstrap$interval)) return(NULL)
   interval <- bootstrap$interval
-  side <- vapply(thresholds, function(threshold) {
-    if (interval[1L] >= threshold) "above" else if (interval[2L] < threshold) "below" else "across"
-  }, "")
-  where <- sprintf(c(above = "lies wholly above %s", below = "lies wholly below %s",
-                     across = "spans %s")[side], label_text(thresholds))
-  sprintf("The %s interval, %s, %s; of the replicates, %s.", percent(bootstrap$conf_level),
-          interval_bounds(interval, 3), paste(where, collapse = " and "),
-          paste(shares_below(bootstrap), collapse = " and "))
+  thresholds <- sort(thresholds)
+  above <- thresholds[interval[1L] >= thresholds]
+  below <- thresholds[interval[2L] < thresholds]
+  spans <- setdiff(thresholds, c(above, below))
+  where <- c(if (length(above)) sprintf("lies wholly above %s", label_text(max(above))),
+             if (length(spans)) sprintf("spans %s", paste(label_text(spans), collapse = " and ")),
+             if (length(below)) sprintf("lies wholly below %s", label_text(min(below))))
+  # The shares of the replicates below the thresholds are in the interval's
+  # own line (interval_text()); the sentence does not say them again.
+  sprintf("The %s interval, %s, %s.", percent(bootstrap$conf_level),
+          interval_bounds(interval, 3), paste(where, collapse = " and "))
 }

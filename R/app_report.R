@@ -24,7 +24,7 @@ render_report <- function(fit, code, source_name, file, groups = NULL, group = N
     params = c(list(fit = fit, code = code, source = source_name, groups = groups,
                     groups_table = if (!is.null(groups)) groups_table(groups), group = group,
                     note = note),
-               if (!is.null(fit)) list(reading = reading_sentence(fit), counts = study_counts(fit),
+               if (!is.null(fit)) list(reading = reading_sentence(fit), counts = study_counts_text(fit),
                                        interval = interval_text(fit))))
   file.copy(output, file, overwrite = TRUE)
   invisible(file)

@@ -85,7 +85,8 @@ study_categories <- function(data, study) {
 # labels that are numbers, are ordered by value without help.
 ordinal_levels <- function(choices, categories) {
   numbers <- !anyNA(suppressWarnings(as.numeric(as.character(categories))))
-  if (identical(choices$metric, "ordinal") && !length(choices$levels) &&
+  if (isTRUE(choices$metric %in% metric_names) && metric_of(choices$metric)$needs == "order" &&
+      !length(choices$levels) &&
       length(categories) && !numbers) {
     choices$levels <- as.character(categories)
   }
@@ -109,9 +110,10 @@ bootstrap_arguments <- function(bootstrap) {
 # Fits the study of `data` under `study` (from study_arguments()) with the
 # bootstrap settings `bootstrap`; `progress` as in set_alpha() (the
 # bootstrap's process shows it, for the page to read). Returns
-# list(fit, warning) or list(error): an error of the package about the data
-# or the choices (see R/conditions.R) is a message for the page; any other
-# error is a fault and propagates.
+# list(fit, warning) or list(error, condition): an error of the package about
+# the data or the choices (see R/conditions.R) is its message and the
+# condition, which the page words for people (page_error()); any other error
+# is a fault and propagates.
 fit_study <- function(data, study, bootstrap, progress = FALSE) {
   if (!is.null(study$select)) data <- data[study$select]
   warnings <- character()
@@ -123,8 +125,10 @@ fit_study <- function(data, study, bootstrap, progress = FALSE) {
         warnings <<- c(warnings, page_warning(w))
         invokeRestart("muffleWarning")
       }),
-    tessary_error = function(e) structure(conditionMessage(e), class = "study_error"))
-  if (inherits(fit, "study_error")) return(list(error = as.character(fit)))
+    tessary_error = function(e) structure(list(condition = e), class = "study_error"))
+  if (inherits(fit, "study_error")) {
+    return(list(error = conditionMessage(fit$condition), condition = fit$condition))
+  }
   list(fit = fit, warning = warnings)
 }
 

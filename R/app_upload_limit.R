@@ -16,22 +16,22 @@ upload_limit_bytes <- function() {
   floor(upload_limit_mb() * 1024^2)
 }
 
-# Tells the server, as the input `upload_refused` (the file's name and
-# size), of a file chosen or dropped on the file input that is over the
-# limit. The input's own handler has asked the server for the upload by
-# then, and been refused.
-upload_limit_script <- function() {
+# Tells the server, as the input `upload_refused` of the module whose ids
+# `ns` makes (the file's name and size), of a file chosen or dropped on the
+# module's file input that is over the limit. The input's own handler has
+# asked the server for the upload by then, and been refused.
+upload_limit_script <- function(ns) {
   shiny::tags$script(shiny::HTML(sprintf(
-    "$(document).on('change', '#file', function(event) {
+    "$(document).on('change', '#%s', function(event) {
       var files = event.target.files || [];
       for (var i = 0; i < files.length; i++) {
         if (files[i].size > %.0f) {
-          Shiny.setInputValue('upload_refused', {name: files[i].name, size: files[i].size},
+          Shiny.setInputValue('%s', {name: files[i].name, size: files[i].size},
                               {priority: 'event'});
           return;
         }
       }
-    });", upload_limit_bytes())))
+    });", ns("file"), upload_limit_bytes(), ns("upload_refused"))))
 }
 
 # The page's message about the file `name` that was over the limit; `name`

@@ -163,17 +163,25 @@ replicate_width <- function(measured) {
 # Chunks of about a million numbers (8 MB) are reused by the memory
 # allocator from one chunk to the next, where larger ones cost fresh memory
 # each time.
+#
+# With progress shown, the option tessary.bootstrap_progress, when it is a
+# function, is also called with the replicates done and `boot` after each
+# chunk: the agreement app's bootstrap process counts its replicates so.
 resample_units <- function(profile, boot, progress, compute, width = 0, chunk_max = boot) {
   units <- length(profile)
   chunk <- max(1L, min(boot, chunk_max, floor(2^20 / (units + width))))
   if (progress) {
     bar <- utils::txtProgressBar(max = boot, style = 3)
     on.exit(close(bar))
+    hook <- getOption("tessary.bootstrap_progress")
   }
   lapply(seq(1L, boot, by = chunk), function(first) {
     resamples <- min(chunk, boot - first + 1L)
     result <- compute(draw_multiplicities(profile, resamples))
-    if (progress) utils::setTxtProgressBar(bar, first - 1L + resamples)
+    if (progress) {
+      utils::setTxtProgressBar(bar, first - 1L + resamples)
+      if (is.function(hook)) hook(first - 1L + resamples, boot)
+    }
     result
   })
 }

@@ -7,7 +7,8 @@
 # Errors
 #   tessary_input_error      the data or an argument is wrong; the message
 #                            names the argument or the place in the data and
-#                            shows the value (the default of abort());
+#                            shows the value (the default of abort()); field
+#                            `argument`, the argument it names (NA for none);
 #   tessary_too_large        a request would hold more numbers than the limit
 #                            (R/size_limits.R; fields `cells` and `limit`) or
 #                            compare more distinct sets than fit in reasonable
@@ -35,9 +36,20 @@
 
 # Signals an error of class `class` (by default an input error) whose message
 # is built with sprintf(), without the call of the internal helper that
-# detected it; `fields` are added to the condition.
+# detected it; `fields` are added to the condition. Its field `argument` names
+# the argument the error is about, so that a caller such as the app can say
+# which of its controls to change: by default the first argument the message
+# names in backquotes, as every argument check does (NA where it names none).
 abort <- function(format, ..., class = "tessary_input_error", fields = list()) {
-  stop(tessary_condition(c(class, "tessary_error", "error"), sprintf(format, ...), fields))
+  message <- sprintf(format, ...)
+  if (is.null(fields$argument)) fields$argument <- named_argument(message)
+  stop(tessary_condition(c(class, "tessary_error", "error"), message, fields))
+}
+
+# The first name in backquotes of a message, NA for none.
+named_argument <- function(message) {
+  named <- regmatches(message, regexec("`([[:alpha:]][[:alnum:]._]*)`", message))[[1L]]
+  if (length(named)) named[2L] else NA_character_
 }
 
 # Signals a warning of class `class` that carries the list `fields`, so that

@@ -252,16 +252,21 @@ groups_table <- function(x, digits = 3, interval_sep = "\u00a0", notes = TRUE) {
 # fit, or sets that do not vary) and "Notes:" for groups with an alpha and a
 # note, such as a warning about the labels.
 print_notes <- function(x) {
+  for (heading in names(notes <- group_notes(x))) {
+    cat("\n", heading, "\n", paste0("  ", names(notes[[heading]]), ": ", notes[[heading]], "\n"),
+        sep = "")
+  }
+}
+
+# The groups' notes by heading, "No alpha:" and "Notes:" (see print_notes()),
+# each a vector of notes named by group; a heading without a note is left
+# out. The app's report lists them under the same headings.
+group_notes <- function(x) {
   alpha <- group_results(x)$alpha
   noted <- !is.na(x$notes)
-  lines <- function(heading, groups) {
-    if (any(groups)) {
-      cat("\n", heading, "\n", paste0("  ", names(x$fits)[groups], ": ", x$notes[groups], "\n"),
-          sep = "")
-    }
-  }
-  lines("No alpha:", noted & is.na(alpha))
-  lines("Notes:", noted & !is.na(alpha))
+  notes <- list(`No alpha:` = noted & is.na(alpha), `Notes:` = noted & !is.na(alpha))
+  notes <- lapply(notes, function(groups) stats::setNames(x$notes[groups], names(x$fits)[groups]))
+  notes[lengths(notes) > 0L]
 }
 
 # The fits of the groups that could be fitted.

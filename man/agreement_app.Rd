@@ -28,10 +28,16 @@ gives the same numbers. Uploads are limited to 200 MB; set
 another limit. A file over the limit is not read, and the page says so.
 }
 \details{
+A first screen says what the page does and what file it takes, with the
+example one click away; a glossary and tooltips explain the page's terms,
+and the package's errors are sentences that say which control to change.
+
 The bootstrap runs in an R process of its own, so that the app goes on
-serving every other page while it runs; the page shows its progress and
-the time left, and a Cancel button stops it. Before it runs, the page
-shows its estimated time. It runs at most 100,000 replicates, and no
+serving every other page while it runs; the page counts the replicates
+done and the time left, and a Cancel button stops it. One estimated to
+take under 5 seconds runs by itself, so that the interval shows without a
+click; before a longer one, the page shows its estimated time and waits
+for the Run button. It runs at most 100,000 replicates, and no
 bootstrap estimated to take more than 30 minutes: run the R code the page
 shows for those.
 

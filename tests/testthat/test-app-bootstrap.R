@@ -35,31 +35,73 @@ test_that("the page plans a bootstrap: replicates capped, settings checked, long
                      "about 2 minutes", "about 60 minutes", "about 2 hours"))
 })
 
-test_that("a bootstrap in its own process gives the fit of the page, its progress and a stop", {
+test_that("a bootstrap in its own process gives the fit of the page, counts its replicates and stops", {
   skip_if_not_installed("callr")
   start_bootstrap <- app("start_bootstrap")
-  wait <- function(job) {
-    job$process$wait(60000)
-    app("bootstrap_progress")(job)
-  }
   groups <- list(arguments = list(unit = "article", value = "topic", empty = "none",
                                   by = "half"))
   data <- transform(news_topics, half = ifelse(article < "a25", "first", "second"))
   settings <- list(boot = 200, conf_level = 0.9, seed = 4)
   job <- start_bootstrap(data, groups, settings, 1, 2L)
-  progress <- wait(job)
-  expect_identical(progress$fraction, 1)
-  # Halfway through the bars, half of the replicates are done.
-  written <- readChar(job$output, file.size(job$output), useBytes = TRUE)
-  first_bar <- regexpr("100%", written, fixed = TRUE)
-  expect_identical(app("replicates_done")(substr(written, 1, first_bar + 3), 2L), 0.5)
+  job$process$wait(60000)
+  # The replicates of both groups are counted, whatever the process printed.
+  expect_identical(app("bootstrap_progress")(job)$done, 400)
   outcome <- app("finish_bootstrap")(job)
   page <- app("fit_study")(data, groups, settings)
   expect_identical(lapply(outcome$fit$fits, function(fit) fit$bootstrap$replicates),
                    lapply(page$fit$fits, function(fit) fit$bootstrap$replicates))
-  expect_false(file.exists(job$output))
+  expect_false(file.exists(job$counts))
   # A stopped job's process ends.
   job <- start_bootstrap(data, groups, list(boot = 100000, conf_level = 0.9, seed = 4), 60, 2L)
   app("stop_bootstrap")(job)
   expect_false(job$process$is_alive())
+})
+
+test_that("the replicates done are counted from the hook's lines, fit after fit", {
+  replicates_done <- app("replicates_done")
+  cases <- list(
+    list(character(), 0),
+    list(c("10 1000", "400 1000"), 400),
+    list(c("500 1000", "1000 1000"), 1000),
+    list(c("1000 1000", "300 1000"), 1300),
+    list(c("1000 1000", "1000 1000", "20 1000"), 2020))
+  for (case in cases) expect_identical(replicates_done(case[[1]]), case[[2]])
+  # The hook is called after every chunk of a bootstrap with progress shown,
+  # and its count reaches the replicates asked for.
+  counted <- numeric()
+  saved <- options(tessary.bootstrap_progress = function(done, boot) {
+    counted <<- c(counted, done)
+  })
+  on.exit(options(saved))
+  utils::capture.output(set_alpha(news_topics, unit = "article", value = "topic",
+                                  empty = "none", boot = 300, progress = TRUE))
+  expect_identical(counted[length(counted)], 300)
+  expect_false(is.unsorted(counted))
+  expect_identical(app("progress_text")(list(settings = list(boot = 1000), fits = 1L),
+                                        list(done = 400, seconds_left = 3)),
+                   "Bootstrap running: 400 of 1,000 replicates done, about 3 seconds left.")
+})
+
+test_that("a quick bootstrap runs by itself for a new study; a slow one waits for the button", {
+  skip_if_not_installed("shiny")
+  skip_if_not_installed("callr")
+  study <- shiny::reactiveVal(list(arguments = list(unit = "article", value = "topic",
+                                                    empty = "none")))
+  source <- shiny::reactiveVal(app("example_source")())
+  point <- shiny::reactive(app("fit_study")(source()$data, study(), NULL))
+  shiny::testServer(app("bootstrap_server"),
+                    args = list(source = source, study = study, point = point), {
+    session$setInputs(boot = 1000, conf_level = 0.95, seed = 1)
+    expect_lt(plan()$seconds, app("auto_bootstrap_seconds"))
+    expect_false(is.null(job()))
+    job()$process$wait(60000)
+    session$elapse(1000)
+    expect_identical(length(session$getReturned()()$outcome$fit$bootstrap$replicates), 1000L)
+    # Cancelled, the same study is not started again by itself.
+    session$setInputs(run = 1)
+    session$setInputs(cancel = 1)
+    expect_null(job())
+    session$setInputs(boot = 900)
+    expect_null(job())
+  })
 })

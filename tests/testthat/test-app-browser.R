@@ -89,7 +89,7 @@ app <- shinytest2::AppDriver$new(agreement_app(), name = "agreement-app", width 
 
 alpha_shown <- function() {
   app$wait_for_idle()
-  value <- app$get_value(output = "alpha_value")
+  value <- app$get_value(output = "agreement-alpha_value")
   # A cleared output reads as the silent error that cleared it.
   if (is.character(value)) value else ""
 }
@@ -97,27 +97,50 @@ message_shown <- function() {
   html <- app$get_value(output = "message")$html
   if (is.null(html)) "" else as.character(html)
 }
-# The interval of a bootstrap, once its process has finished.
-interval_shown <- function(driver) {
-  driver$wait_for_value(output = "interval", timeout = 300000,
-                        ignore = list(NULL, "", "No interval yet: run the bootstrap below."))
+# The interval of a bootstrap, once the one whose text holds `expected` has
+# finished.
+interval_shown <- function(driver, expected) {
+  deadline <- Sys.time() + 300
+  repeat {
+    shown <- driver$get_value(output = "agreement-interval")
+    if (is.character(shown) && grepl(expected, shown, fixed = TRUE) || Sys.time() > deadline) {
+      return(shown)
+    }
+    Sys.sleep(0.5)
+  }
 }
 status_shown <- function(driver) {
-  html <- driver$get_value(output = "boot_status")$html
+  html <- driver$get_value(output = "bootstrap-status")$html
   if (is.null(html)) "" else as.character(html)
 }
+
+test_that("a first visit says what the page does, and the example is one click away", {
+  expect_match(app$get_text("#data-intro"), "measures how well coders agree")
+  expect_match(message_shown(), "Upload a file, or try the example study")
+  expect_equal(alpha_shown(), "")
+  app$click("data-example")
+  # The terms explain themselves where they appear: a tooltip on hover.
+  app$run_js("document.querySelector('#data-intro .app-term')
+                .dispatchEvent(new MouseEvent('mouseover', {bubbles: true}));")
+  app$wait_for_js("document.querySelector('.tooltip') !== null", timeout = 10000)
+  expect_match(app$get_text(".tooltip"), "What one coder gave one unit")
+  app$set_inputs(tabs = "Glossary")
+  expect_match(app$get_text(".tab-pane.active"), "0.8 or more counts as reliable coding")
+  app$set_inputs(tabs = "Data")
+})
 
 test_that("the page shows the alpha of set_alpha() for the example, a long and a wide file", {
   expect_equal(alpha_shown(), shown(set_alpha(news_topics, unit = "article", value = "topic",
                                               empty = "none", progress = FALSE)$alpha))
-  app$upload_file(file = file_in("long codings.csv"))
+  app$upload_file(`data-file` = file_in("long codings.csv"))
   expect_equal(alpha_shown(),
                shown(set_alpha(long_read, unit = "Item_ID", coder = "Annotator",
                                value = "Label", empty = "none", progress = FALSE)$alpha))
-  app$upload_file(file = file_in("wide.tsv"))
-  expect_equal(app$get_value(input = "form"), "wide")
+  app$upload_file(`data-file` = file_in("wide.tsv"))
+  app$wait_for_idle()
+  expect_equal(app$get_value(input = "data-form"), "wide")
   for (metric in c("nominal", "interval", "ordinal")) {
-    app$set_inputs(metric = metric, wait_ = FALSE)
+    app$set_inputs(`data-metric` = metric, wait_ = FALSE)
     expect_equal(alpha_shown(),
                  shown(set_alpha(wide_read, metric = metric, unit = "id",
                                  progress = FALSE)$alpha),
@@ -126,30 +149,31 @@ test_that("the page shows the alpha of set_alpha() for the example, a long and a
 })
 
 test_that("the bootstrap shows the interval of set_alpha() and the report holds the alpha", {
-  app$set_inputs(tabs = "Agreement", boot = 200, seed = 5, conf_level = 0.9)
-  app$click("run_boot")
+  app$set_inputs(tabs = "Agreement", `bootstrap-boot` = 200, `bootstrap-seed` = 5,
+                 `bootstrap-conf_level` = 0.9)
+  app$click("bootstrap-run")
   fit <- set_alpha(wide_read, metric = "ordinal", unit = "id", boot = 200, conf_level = 0.9,
                    seed = 5, progress = FALSE)
-  expect_match(interval_shown(app),
-               sprintf("90%% interval %s to %s", shown(fit$bootstrap$interval[1]),
-                       shown(fit$bootstrap$interval[2])), fixed = TRUE)
-  code <- app$get_value(output = "code")
+  expected <- sprintf("90%% interval %s to %s", shown(fit$bootstrap$interval[1]),
+                      shown(fit$bootstrap$interval[2]))
+  expect_match(interval_shown(app, expected), expected, fixed = TRUE)
+  code <- app$get_value(output = "report-code")
   expect_match(code, "boot = 200,\\s+conf_level = 0.9,\\s+seed = 5")
   # A download link gets its address once its tab is shown.
   app$set_inputs(tabs = "Report and R code")
-  report <- readLines(app$get_download("report"), warn = FALSE)
+  report <- readLines(app$get_download("report-report"), warn = FALSE)
   expect_true(any(grepl(sprintf("alpha = %s", shown(fit$alpha)), report, fixed = TRUE)))
 })
 
 test_that("split by a column, the page shows each group's alpha from set_alpha(by =)", {
-  app$set_inputs(tabs = "Agreement", metric = "nominal")
+  app$set_inputs(tabs = "Agreement", `data-metric` = "nominal")
   # A long file's "variable" column splits it into groups without a word.
-  app$upload_file(file = file_in("codebook.csv"))
+  app$upload_file(`data-file` = file_in("codebook.csv"))
   app$wait_for_idle()
-  expect_identical(app$get_value(input = "by"), "variable")
+  expect_identical(app$get_value(input = "data-by"), "variable")
   fits <- as.data.frame(set_alpha(codebook_read, unit = "article", empty = "none",
                                   by = "variable", progress = FALSE))
-  groups <- app$get_value(output = "groups_table")
+  groups <- app$get_value(output = "agreement-groups_table")
   cell <- "<td[^>]*>\\s*%s\\s*</td>\\s*"
   for (row in seq_len(nrow(fits))) {
     alpha <- if (is.na(fits$alpha[row])) "" else shown(fits$alpha[row])
@@ -160,26 +184,28 @@ test_that("split by a column, the page shows each group's alpha from set_alpha(b
   expect_match(groups, "two coders")
   # The first group with an alpha is shown at first; another is chosen.
   expect_equal(alpha_shown(), shown(fits$alpha[fits$variable == "tone"]))
-  app$set_inputs(group = "topic")
+  app$set_inputs(`group-group` = "topic")
   expect_equal(alpha_shown(), shown(fits$alpha[fits$variable == "topic"]))
 })
 
 test_that("the CSV downloads write labels that begin as formulas as text", {
-  app$upload_file(file = file_in("formulas.csv"))
+  app$upload_file(`data-file` = file_in("formulas.csv"))
   fit <- set_alpha(formulas, progress = FALSE)
+  expect_equal(alpha_shown(), shown(fit$alpha))
   spreadsheet_safe <- function(labels) !grepl("^[-=+@\t\r]", labels)
   # A download link gets its address once its tab is shown.
   app$set_inputs(tabs = "Categories")
-  categories <- utils::read.csv(app$get_download("categories_csv"), stringsAsFactors = FALSE)
+  categories <- utils::read.csv(app$get_download("categories-csv"), stringsAsFactors = FALSE)
   expect_true(all(spreadsheet_safe(categories$category)))
   expect_identical(sub("^'", "", categories$category), category_agreement(fit)$category)
   expect_equal(categories$alpha, category_agreement(fit)$alpha)
   app$set_inputs(tabs = "Units")
-  units <- utils::read.csv(app$get_download("units_csv"), stringsAsFactors = FALSE)
+  units <- utils::read.csv(app$get_download("units-csv"), stringsAsFactors = FALSE)
   expect_true(all(spreadsheet_safe(units$unit)))
   expect_setequal(sub("^'", "", units$unit), formulas$unit)
   app$set_inputs(tabs = "Coincidences")
-  coincidences <- utils::read.csv(app$get_download("coincidences_csv"), row.names = 1,
+  app$wait_for_idle()
+  coincidences <- utils::read.csv(app$get_download("coincidences-csv"), row.names = 1,
                                   check.names = FALSE)
   expect_true(all(spreadsheet_safe(c(rownames(coincidences), names(coincidences)))))
   expect_identical(sub("^'", "", names(coincidences)), colnames(coincidences(fit)))
@@ -189,62 +215,88 @@ test_that("a JSON export shows the alphas of set_alpha() on read_annotations()",
   app$set_inputs(tabs = "Agreement")
   cell <- "<td[^>]*>\\s*%s\\s*</td>\\s*"
   for (export in exports) {
-    app$upload_file(file = file_in(export))
+    app$upload_file(`data-file` = file_in(export))
     app$wait_for_idle()
     fits <- as.data.frame(set_alpha(read_annotations(file_in(export)), by = "variable",
                                     progress = FALSE))
-    groups <- app$get_value(output = "groups_table")
+    groups <- app$get_value(output = "agreement-groups_table")
     for (row in seq_len(nrow(fits))) {
       expect_match(groups, paste0(sprintf(cell, fits$variable[row]), sprintf(cell, "nominal"),
                                   sprintf(cell, shown(fits$alpha[row]))),
                    label = sprintf("the row of %s in %s", fits$variable[row], export))
     }
     # The tabs show the group chosen before, where the file has it.
-    group <- app$get_value(input = "group")
+    group <- app$get_value(input = "group-group")
     expect_equal(alpha_shown(), shown(fits$alpha[fits$variable == group]))
-    expect_match(app$get_value(output = "code"),
+    expect_match(app$get_value(output = "report-code"),
                  sprintf("data <- read_annotations(\"%s\")", export), fixed = TRUE)
   }
 })
 
+test_that("the interval of a 1,000-post multi-label file shows without a click", {
+  emotions <- emotion_codings()
+  utils::write.csv(emotions, file_in("emotions.csv"), row.names = FALSE)
+  app$set_inputs(tabs = "Agreement", `bootstrap-boot` = 1000, `bootstrap-conf_level` = 0.95,
+                 `bootstrap-seed` = 1)
+  app$upload_file(`data-file` = file_in("emotions.csv"))
+  fit <- set_alpha(emotions, unit = "post", value = "emotions", empty = "none", boot = 1000,
+                   seed = 1, progress = FALSE)
+  expected <- sprintf("95%% interval %s to %s from 1,000 replicates",
+                      shown(fit$bootstrap$interval[1]), shown(fit$bootstrap$interval[2]))
+  expect_match(interval_shown(app, expected), expected, fixed = TRUE)
+  expect_equal(alpha_shown(), shown(fit$alpha))
+  # The pairs the coders confuse most head their list, beside the heat map.
+  app$set_inputs(tabs = "Coincidences")
+  app$wait_for_idle()
+  pairs <- confused_pairs(fit, n = 10)
+  rows <- app$get_value(output = "coincidences-pairs_table")
+  cell <- "<td[^>]*>\\s*%s\\s*</td>\\s*"
+  expect_match(rows, paste0("<tr>\\s*", sprintf(cell, pairs$category.1[1]),
+                            sprintf(cell, pairs$category.2[1])))
+  expect_setequal(c(pairs$category.1[1:2], pairs$category.2[1:2]),
+                  c("anger", "disgust", "joy", "love"))
+  expect_match(app$get_html("#coincidences-plot"), "<img")
+})
+
 test_that("bad input is a message in the page, and the next upload works", {
   app$set_inputs(tabs = "Data")
-  app$upload_file(file = file_in("picture.csv"))
+  app$upload_file(`data-file` = file_in("picture.csv"))
   expect_match(message_shown(), "not a text table")
   expect_equal(alpha_shown(), "")
   # A Latin-1 file with semicolons is read as such, and its code says how;
   # read as UTF-8 it is a message that names the box to change.
-  app$upload_file(file = file_in("latin1.csv"))
+  app$upload_file(`data-file` = file_in("latin1.csv"))
   expect_equal(alpha_shown(), shown(set_alpha(accented, unit = "article", value = "topic",
                                               progress = FALSE)$alpha))
-  expect_match(app$get_value(output = "code"), "fileEncoding = \"latin1\",\\s+sep = \";\"")
-  app$set_inputs(encoding = "UTF-8")
+  expect_match(app$get_value(output = "report-code"), "fileEncoding = \"latin1\",\\s+sep = \";\"")
+  app$set_inputs(`data-encoding` = "UTF-8")
   expect_match(message_shown(), "File encoding box")
   expect_equal(alpha_shown(), "")
-  app$set_inputs(encoding = "auto")
+  app$set_inputs(`data-encoding` = "auto")
   expect_equal(alpha_shown(), shown(set_alpha(accented, unit = "article", value = "topic",
                                               progress = FALSE)$alpha))
   # Text under the interval metric, then one coder: no study either way.
-  app$set_inputs(metric = "interval")
-  app$upload_file(file = file_in("long codings.csv"))
-  expect_match(message_shown(), "number")
+  app$set_inputs(`data-metric` = "interval")
+  app$upload_file(`data-file` = file_in("long codings.csv"))
+  expect_match(message_shown(), "do not suit the interval metric")
+  expect_match(message_shown(), "Details")
   expect_equal(alpha_shown(), "")
-  app$set_inputs(metric = "nominal")
-  app$set_inputs(form = "wide")
-  app$set_inputs(coders = "Label")
+  app$set_inputs(`data-metric` = "nominal")
+  app$set_inputs(`data-form` = "wide")
+  app$set_inputs(`data-coders` = "Label")
   expect_match(message_shown(), "alert-danger")
   expect_equal(alpha_shown(), "")
   # The page states the limit that the server keeps; a file over it leaves
   # nothing of the previous file on the page, and says why.
   expect_equal(app$get_value(export = "upload_limit"), floor(limit_mb * 1024^2))
-  expect_match(app$get_html("#file-label"), sprintf("up to %s MB", limit_mb), fixed = TRUE)
-  app$upload_file(file = file_in("formulas.csv"))
+  expect_match(app$get_html("#data-file-label"), sprintf("up to %s MB", limit_mb), fixed = TRUE)
+  app$upload_file(`data-file` = file_in("formulas.csv"))
   expect_false(alpha_shown() == "")
-  app$upload_file(file = file_in("over limit.csv"))
+  app$upload_file(`data-file` = file_in("over limit.csv"))
   expect_match(message_shown(), "'over limit.csv' is larger than the upload limit of 0.1 MB")
   expect_equal(alpha_shown(), "")
-  expect_false(is.character(app$get_value(output = "preview")))
-  app$upload_file(file = file_in("wide.tsv"))
+  expect_false(is.character(app$get_value(output = "preview-preview")))
+  app$upload_file(`data-file` = file_in("wide.tsv"))
   expect_equal(alpha_shown(), shown(set_alpha(wide_read, unit = "id", progress = FALSE)$alpha))
   expect_false(grepl("alert-danger", message_shown()))
   app$stop()
@@ -271,51 +323,51 @@ test_that("a bootstrap runs apart: other sessions are served meanwhile, and it c
   }
   first <- open_page()
   on.exit(first$stop(), add = TRUE)
-  first$upload_file(file = file_in("slow.csv"))
-  first$set_inputs(tabs = "Agreement", boot = 200000)
-  estimate_shown <- function() as.character(first$get_value(output = "boot_estimate")$html)
+  first$upload_file(`data-file` = file_in("slow.csv"))
+  first$set_inputs(tabs = "Agreement", `bootstrap-boot` = 200000)
+  estimate_shown <- function() as.character(first$get_value(output = "bootstrap-estimate")$html)
   expect_match(estimate_shown(), "Replicates must be a whole number from 1 to 100,000")
   # The server refuses the settings whatever the browser sends; the click is
   # handled before the next change.
-  first$click("run_boot", wait_ = FALSE)
-  first$set_inputs(boot = 2000, seed = 3)
+  first$click("bootstrap-run", wait_ = FALSE)
+  first$set_inputs(`bootstrap-boot` = 2000, `bootstrap-seed` = 3)
   expect_equal(status_shown(first), "")
   expect_match(estimate_shown(), "Estimated time: about [0-9]+ minutes")
-  first$click("run_boot")
+  first$click("bootstrap-run")
   # The bar moves as replicates are done.
   first$wait_for_js(paste("(() => {",
-                          "const bar = document.querySelector('#boot_status .progress-bar');",
+                          "const bar = document.querySelector('#bootstrap-status .progress-bar');",
                           "return bar !== null && parseFloat(bar.style.width) > 0; })()"),
                     timeout = 180000)
   expect_match(status_shown(first),
-               "Bootstrap running: [0-9]+% of 2,000 replicates done, about [0-9]+ [a-z]+ left")
+               "Bootstrap running: [0-9,]+ of 2,000 replicates done, about [0-9]+ [a-z]+ left")
 
   # A page opened and a file read while the bootstrap runs.
   second <- open_page()
   on.exit(second$stop(), add = TRUE)
-  second$upload_file(file = file_in("long codings.csv"))
+  second$upload_file(`data-file` = file_in("long codings.csv"))
   second$wait_for_idle()
-  expect_equal(second$get_value(output = "alpha_value"),
+  expect_equal(second$get_value(output = "agreement-alpha_value"),
                shown(set_alpha(long_read, unit = "Item_ID", coder = "Annotator",
                                value = "Label", empty = "none", progress = FALSE)$alpha))
   expect_match(status_shown(first), "Bootstrap running")
 
   # Cancelled, the page shows the point estimate again, and the next run works.
-  first$click("cancel_boot")
+  first$click("bootstrap-cancel")
   expect_match(status_shown(first), "Bootstrap cancelled")
-  expect_equal(first$get_value(output = "interval"), "No interval yet: run the bootstrap below.")
-  expect_equal(first$get_value(output = "alpha_value"),
+  expect_equal(first$get_value(output = "agreement-interval"), "No interval yet: run the bootstrap below.")
+  expect_equal(first$get_value(output = "agreement-alpha_value"),
                shown(set_alpha(slow_read, progress = FALSE)$alpha))
   # Other choices make another study, to which a running bootstrap does not
   # belong.
-  first$click("run_boot")
+  first$click("bootstrap-run")
   expect_match(status_shown(first), "Bootstrap running")
-  first$set_inputs(metric = "ordinal")
+  first$set_inputs(`data-metric` = "ordinal")
   expect_match(status_shown(first), "stopped: the choices changed the study")
-  first$set_inputs(metric = "nominal", boot = 20)
-  first$click("run_boot")
+  first$set_inputs(`data-metric` = "nominal", `bootstrap-boot` = 20)
+  first$click("bootstrap-run")
   fit <- suppressWarnings(set_alpha(slow_read, boot = 20, seed = 3, progress = FALSE))
-  expect_match(interval_shown(first),
-               sprintf("95%% interval %s to %s", shown(fit$bootstrap$interval[1]),
-                       shown(fit$bootstrap$interval[2])), fixed = TRUE)
+  expected <- sprintf("95%% interval %s to %s from 20 replicates",
+                      shown(fit$bootstrap$interval[1]), shown(fit$bootstrap$interval[2]))
+  expect_match(interval_shown(first, expected), expected, fixed = TRUE)
 })
