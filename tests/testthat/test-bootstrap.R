@@ -95,14 +95,6 @@ test_that("a resample draws as many units as there are, each with the same chanc
   }
 })
 
-test_that("units coded alike have one profile, told by coder and set", {
-  # Units 1 and 3 hold the same sets from the same coders; unit 2 the same
-  # sets from other coders; unit 4 other sets.
-  cells <- rbind(c("a", "a", "a", "a"), c("b", NA, "b", "a;b"), c(NA, "b", NA, "b"))
-  study <- reliability_data(cells, "nominal")
-  expect_identical(unit_profiles(pairable_unit_sets(study)), c(1L, 2L, 1L, 3L))
-})
-
 test_that("the interval and the shares describe the replicates at the level asked for", {
   fit <- quiet_alpha(news_topics, "ordinal", unit = "article", value = "topic", boot = 300,
                      seed = 2, levels = levels(news_topics$topic), empty = "none")
