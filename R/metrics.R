@@ -130,12 +130,16 @@ ratio_metric <- function() {
   enumeration_rate = differences_rate, needs = "not_negative")
 }
 
-# The metric object of a metric name (one of metric_names).
+# The metric object of a metric name (one of metric_names). The objects are
+# built once, when the package is built: a call of set_alpha() asks for its
+# metric many times, and small groups of `by` pay for each build.
 metric_of <- function(name) {
-  switch(name, nominal = nominal_metric(), ordinal = ordinal_metric(),
-         interval = interval_metric(), ratio = ratio_metric(),
-         stop("no metric named ", name))
+  metric <- metric_objects[[name]]
+  if (is.null(metric)) stop("no metric named ", name)
+  metric
 }
+metric_objects <- list(nominal = nominal_metric(), ordinal = ordinal_metric(),
+                       interval = interval_metric(), ratio = ratio_metric())
 
 # The name of the metric of whole sets compared as labels.
 label_metric_name <- nominal_metric()$name
