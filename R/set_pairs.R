@@ -147,9 +147,11 @@ set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
   }
   unit <- sets$unit[chosen]
   per_unit <- tabulate(unit, length(sets$sets_per_unit))
-  later <- per_unit[unit] - (seq_along(chosen) - (cumsum(per_unit) - per_unit)[unit])
+  # The chosen sets come in the order of their units: the i-th of k in a unit
+  # has k - i after it.
+  later <- sequence(per_unit, from = per_unit - 1L, by = -1L)
   paired_self <- if (equal_pairs) copies > 1 else logical(length(chosen))
-  check_pair_cells(later + paired_self, per_unit, every_pair)
+  check_pair_cells(sum(as.double(later)) + sum(paired_self), per_unit, every_pair)
   first <- rep.int(seq_along(chosen), later)
   second <- first + sequence(later)
   multiplicity <- copies[first] * copies[second]
@@ -213,11 +215,9 @@ pair_kinds <- function(sets, pairs) {
 }
 
 # Checks, before the pairs of sets are built, that they fit the limit of
-# check_cells(): some ten numbers per pair. `later` is the number of pairs
-# that each chosen set starts, and `per_unit` the number of sets chosen in
-# each unit.
-check_pair_cells <- function(later, per_unit, every_pair) {
-  pairs <- sum(as.double(later))
+# check_cells(): some ten numbers per pair. `pairs` is how many there would
+# be, and `per_unit` the number of sets chosen in each unit.
+check_pair_cells <- function(pairs, per_unit, every_pair) {
   if (10 * pairs <= max_cells()) return(invisible())
   sets_in_unit <- if (every_pair) "coders' sets" else "different sets"
   check_cells(10 * pairs,
