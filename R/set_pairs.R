@@ -106,8 +106,9 @@ dense_ranks <- function(x) {
     return(cumsum(tabulate(x, max(x)) > 0L)[x])
   }
   order <- order(x, method = "radix")
+  sorted <- x[order]
   ranks <- integer(length(x))
-  ranks[order] <- cumsum(c(TRUE, diff(x[order]) != 0))
+  ranks[order] <- cumsum(c(TRUE, sorted[-1L] != sorted[-length(sorted)]))
   ranks
 }
 
@@ -183,7 +184,8 @@ first_of_kind_in_unit <- function(sets) {
     return(first[key])
   }
   order <- order(key, method = "radix")
-  starts <- c(TRUE, diff(key[order]) != 0)
+  sorted <- key[order]
+  starts <- c(TRUE, sorted[-1L] != sorted[-n])
   same <- integer(length(order))
   same[order] <- order[cummax(seq_along(order) * starts)]
   same
