@@ -109,6 +109,17 @@ interval_shown <- function(driver, expected) {
     Sys.sleep(0.5)
   }
 }
+# The file that the download link `id` gives, once its tab `tab` is shown
+# and the link has its address: a link gets it only when its output is bound,
+# some moments after the tab shows, later on a loaded machine.
+downloaded <- function(tab, id) {
+  app$set_inputs(tabs = tab)
+  app$wait_for_idle()
+  app$wait_for_js(sprintf("(document.getElementById('%s') || {}).getAttribute &&
+                           !!document.getElementById('%s').getAttribute('href')", id, id),
+                  timeout = 60000)
+  app$get_download(id)
+}
 status_shown <- function(driver) {
   html <- driver$get_value(output = "bootstrap-status")$html
   if (is.null(html)) "" else as.character(html)
@@ -159,9 +170,7 @@ test_that("the bootstrap shows the interval of set_alpha() and the report holds 
   expect_match(interval_shown(app, expected), expected, fixed = TRUE)
   code <- app$get_value(output = "report-code")
   expect_match(code, "boot = 200,\\s+conf_level = 0.9,\\s+seed = 5")
-  # A download link gets its address once its tab is shown.
-  app$set_inputs(tabs = "Report and R code")
-  report <- readLines(app$get_download("report-report"), warn = FALSE)
+  report <- readLines(downloaded("Report and R code", "report-report"), warn = FALSE)
   expect_true(any(grepl(sprintf("alpha = %s", shown(fit$alpha)), report, fixed = TRUE)))
 })
 
@@ -193,19 +202,15 @@ test_that("the CSV downloads write labels that begin as formulas as text", {
   fit <- set_alpha(formulas, progress = FALSE)
   expect_equal(alpha_shown(), shown(fit$alpha))
   spreadsheet_safe <- function(labels) !grepl("^[-=+@\t\r]", labels)
-  # A download link gets its address once its tab is shown.
-  app$set_inputs(tabs = "Categories")
-  categories <- utils::read.csv(app$get_download("categories-csv"), stringsAsFactors = FALSE)
+  categories <- utils::read.csv(downloaded("Categories", "categories-csv"),
+                                stringsAsFactors = FALSE)
   expect_true(all(spreadsheet_safe(categories$category)))
   expect_identical(sub("^'", "", categories$category), category_agreement(fit)$category)
   expect_equal(categories$alpha, category_agreement(fit)$alpha)
-  app$set_inputs(tabs = "Units")
-  units <- utils::read.csv(app$get_download("units-csv"), stringsAsFactors = FALSE)
+  units <- utils::read.csv(downloaded("Units", "units-csv"), stringsAsFactors = FALSE)
   expect_true(all(spreadsheet_safe(units$unit)))
   expect_setequal(sub("^'", "", units$unit), formulas$unit)
-  app$set_inputs(tabs = "Coincidences")
-  app$wait_for_idle()
-  coincidences <- utils::read.csv(app$get_download("coincidences-csv"), row.names = 1,
+  coincidences <- utils::read.csv(downloaded("Coincidences", "coincidences-csv"), row.names = 1,
                                   check.names = FALSE)
   expect_true(all(spreadsheet_safe(c(rownames(coincidences), names(coincidences)))))
   expect_identical(sub("^'", "", names(coincidences)), colnames(coincidences(fit)))
