@@ -116,8 +116,8 @@ category_alphas <- function(multiplicity, terms) {
 category_charges <- function(measured) {
   parts <- measured$parts
   unmatched <- parts$unmatched
-  weights <- sums_by(pair_weights(measured), measured$pairs$kind, length(parts$constant))
+  weights <- group_sums(pair_weights(measured), measured$pairs$kind, length(parts$constant))
   charges <- (weights * parts$constant / tabulate(unmatched$pair, length(weights)))[unmatched$pair]
   if (!is.null(unmatched$spread)) charges <- charges + weights[unmatched$pair] * unmatched$spread
-  sums_by(charges, unmatched$value, length(measured$values))
+  group_sums(charges, unmatched$value, length(measured$values))
 }

@@ -77,7 +77,7 @@ coder_alone_agreement <- function(fit, measured) {
   coders <- length(fit$study$coders)
   set_coder <- measured$sets$coder
   pair_coders <- c(set_coder[measured$pairs$first], set_coder[measured$pairs$second])
-  distance <- sums_by(rep(measured$distances, 2L), pair_coders, coders) /
+  distance <- group_sums(rep(measured$distances, 2L), pair_coders, coders) /
     tabulate(pair_coders, coders)
   distance[is.nan(distance)] <- NA_real_
   table <- data.frame(coder = fit$study$coders, units = tabulate(set_coder, coders),

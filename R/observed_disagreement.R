@@ -112,7 +112,7 @@ distance_parts <- function(sets, pairs, metric, values, frequencies) {
   frequencies <- matrix(frequencies, 1L)
   unmatched$spread <- unmatched_spreads(sets, pairs, unmatched, metric, values, frequencies)[, 1L]
   list(constant = as.numeric((a == 0L) != (b == 0L)),
-       spread = sums_by(unmatched$spread, unmatched$pair, length(a)),
+       spread = group_sums(unmatched$spread, unmatched$pair, length(a)),
        scale = metric$scale(metric_parameters(length(values), frequencies, values)),
        unmatched = unmatched)
 }
@@ -229,48 +229,27 @@ mean_differences <- function(sets, metric, values, frequencies, x, against) {
     variance[against, , drop = FALSE]
 }
 
-# Sums of x by group, for groups 1..n_groups that come in runs in increasing
-# order; 0 for a group without entries. x is a vector, or a matrix whose
-# columns are summed each (a n_groups x columns matrix). The runs are the
-# columns of a sparse matrix, whose sums are formed in compiled code in one
-# pass without the hashing of the group labels that rowsum() does; the
-# matrix is built slot by slot, as its runs are valid by construction and its
-# validation would cost more than the sums on small studies. Few entries are
-# summed by rowsum(), whose fixed cost is the smaller; both add the entries of
-# a group one after the other, so the sums are the same to the last bit.
+# Sums of x by group 1..n_groups, in any order; 0 for a group without
+# entries. x is a vector, or a matrix whose columns are summed each (a
+# n_groups x columns matrix). collapse sums in compiled code in one pass,
+# with the group numbers as they are (no hashing of the labels, which
+# rowsum() does at ten times the cost, and no sort); the entries of a group
+# are added one after the other in their order in x, so the sums are the same
+# to the last bit as a loop would give.
 group_sums <- function(x, group, n_groups) {
-  counts <- tabulate(group, n_groups)
-  if (is.matrix(x)) {
-    # Column j of the sparse matrix marks the entries of group j.
-    runs <- sparse_columns(counts, seq_along(group) - 1L, 1, length(group))
-    return(as.matrix(Matrix::crossprod(runs, x)))
+  if (is.integer(x)) storage.mode(x) <- "double"
+  if (length(group) == 0L) {
+    return(if (is.matrix(x)) matrix(0, n_groups, ncol(x)) else numeric(n_groups))
   }
-  if (length(x) < 4096L) {
-    sums <- numeric(n_groups)
-    sums[counts > 0L] <- rowsum(as.double(x), group, reorder = TRUE)
-    return(sums)
-  }
-  Matrix::colSums(sparse_columns(counts, sequence(counts) - 1L, x, max(counts, 1L)))
+  collapse::fsum(x, structure(group, N.groups = n_groups, class = "qG"), na.rm = FALSE,
+                 use.g.names = FALSE)
 }
 
 # The sparse matrix of `rows` rows whose column j holds counts[j] entries, at
-# the next counts[j] of the 0-based rows `i`, with values x (recycled), built
-# slot by slot (see group_sums()).
+# the next counts[j] of the 0-based rows `i`, with values x (recycled).
 sparse_columns <- function(counts, i, x, rows) {
-  columns <- methods::new("dgCMatrix")
-  columns@Dim <- c(as.integer(rows), length(counts))
-  columns@p <- c(0L, cumsum(counts))
-  columns@i <- as.integer(i)
-  x <- as.double(x)
-  # rep_len() would copy x even where it has the length already.
-  columns@x <- if (length(x) == length(i)) x else rep_len(x, length(i))
-  columns
-}
-
-# Sums of x by group 1..n_groups, for groups in any order.
-sums_by <- function(x, group, n_groups) {
-  order <- order(group)
-  group_sums(x[order], group[order], n_groups)
+  Matrix::sparseMatrix(i = as.integer(i), p = c(0L, cumsum(counts)), x = as.double(x),
+                       dims = c(as.integer(rows), length(counts)), index1 = FALSE)
 }
 
 # The ordinal differences depend on the value frequencies, so a study whose

@@ -52,5 +52,4 @@
 #' @keywords internal
 #' @useDynLib tessary, .registration = TRUE
 #' @importFrom Rcpp sourceCpp
-#' @importClassesFrom Matrix dgCMatrix
 "_PACKAGE"

@@ -98,8 +98,8 @@ shared_similarity <- function(distinct, distance, counts) {
                                 distinct$holds[, sets, drop = FALSE])
     row <- shared@i + sets[1L]
     column <- rep.int(sets, diff(shared@p))
-    similarity <- methods::new(
-      "dgCMatrix", i = row - 1L, p = shared@p, Dim = c(n_sets, length(sets)),
+    similarity <- Matrix::sparseMatrix(
+      i = row - 1L, p = shared@p, dims = c(n_sets, length(sets)), index1 = FALSE,
       x = (row > column) *
         (1 - whole_set_distance(distance, shared@x, distinct$size[row], distinct$size[column])))
     weighed <- as.matrix(Matrix::crossprod(similarity, by_set))

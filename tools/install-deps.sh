@@ -10,7 +10,7 @@
 # tests compare the whole-set alpha with.
 # Skips each step entirely when everything is present already.
 set -e
-pkgs="Rcpp Matrix generics jsonlite utf8 bit64 testthat roxygen2 pkgbuild knitr rmarkdown shiny bslib callr readxl curl httr2"
+pkgs="Rcpp Matrix collapse generics jsonlite utf8 bit64 testthat roxygen2 pkgbuild knitr rmarkdown shiny bslib callr readxl curl httr2"
 missing=$(Rscript -e 'p <- commandArgs(TRUE); cat(p[!vapply(p, requireNamespace, TRUE, quietly = TRUE)])' $pkgs)
 tools=""
 command -v pandoc >/dev/null 2>&1 || tools="pandoc"
