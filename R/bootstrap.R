@@ -194,15 +194,18 @@ resample_units <- function(profile, boot, progress, compute, width = 0, chunk_ma
 # multinomial draw over the profiles weighted by their units, whose count is
 # given to the first unit of the profile. That costs some binomial draws per
 # profile instead of a draw per unit; where the profiles are not much fewer
-# than the units, the units themselves are drawn (sample.int()). Either way
-# each resample reads the random number stream after the one before it.
+# than the units, the units themselves are drawn (sample.int()), and each
+# resample's draws are counted on their own, so that its counts stay in the
+# processor's cache (counting a whole chunk's draws at once scatters them
+# over the chunk's matrix and takes a third longer). Either way each
+# resample reads the random number stream after the one before it.
 draw_multiplicities <- function(profile, resamples) {
   units <- length(profile)
   profiles <- max(0L, profile)
   if (profiles > units / 4) {
-    draw <- sample.int(units, units * resamples, replace = TRUE)
-    counts <- tabulate(draw + units * rep(seq_len(resamples) - 1L, each = units),
-                       units * resamples)
+    counts <- vapply(seq_len(resamples), function(resample) {
+      tabulate(sample.int(units, units, replace = TRUE), units)
+    }, integer(units))
     dim(counts) <- c(units, resamples)
     return(counts)
   }
