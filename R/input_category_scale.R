@@ -50,8 +50,11 @@ observed_levels <- function(categories, metric, found) {
     return(numbers_first(unique(as.character(present))))
   }
   requirement <- if (metric$needs == "order") ordinal_order_needed else numbers_needed(metric)
-  numbers <- numbers_of(categories, requirement, found)
-  sort(unique(numbers[!is.na(numbers)]))
+  numbers <- unique(numbers_of(categories, requirement, found))
+  # order() rather than sort(), whose dispatch costs more than the sort of a
+  # group's few categories.
+  numbers <- numbers[!is.na(numbers)]
+  numbers[order(numbers)]
 }
 
 checked_levels <- function(levels, metric) {

@@ -64,7 +64,7 @@ holds <- function(sets, set, value) {
   row <- asked$row
   element <- asked$element
   set_of_element <- asked$set_of_element
-  if (length(value) < 4096L ||
+  if (length(value) < hashed_below ||
         length(asked$size) * as.double(words) > 4 * length(element) + 2^16) {
     span <- as.double(max(0L, sets$element) + 1L)
     return(!is.na(match(row[set] * span + value, set_of_element * span + element)))

@@ -97,11 +97,23 @@ unit_profiles <- function(sets) {
                  element = dense_ranks((sets$coder - 1) * kinds + sets$kind)))
 }
 
+# Below this many numbers, the numberings of dense_ranks(), renumbered() and
+# first_of_kind_in_unit() hash the numbers: their fixed cost is the smallest
+# (a fifth of a table's or a sort's on a group of 50 units), where on
+# millions of numbers a table or a radix sort keeps to the cache and hashing
+# does not.
+hashed_below <- 4096L
+
 # The numbers x numbered 1, 2, ... in increasing order, equal numbers alike:
 # by a table of the numbers where they are positive whole numbers whose range
-# is not far beyond their count, else by a radix sort.
+# is not far beyond their count, else by a radix sort; few numbers by
+# hashing.
 dense_ranks <- function(x) {
   if (!length(x)) return(integer())
+  if (length(x) < hashed_below) {
+    distinct <- unique(x)
+    return(match(x, distinct[order(distinct)]))
+  }
   if (min(x) >= 1 && max(x) <= 4 * length(x) + 1024) {
     return(cumsum(tabulate(x, max(x)) > 0L)[x])
   }
@@ -117,6 +129,7 @@ dense_ranks <- function(x) {
 renumbered <- function(x) {
   n <- length(x)
   if (!n) return(integer())
+  if (n < hashed_below) return(match(x, unique(x)))
   ranks <- dense_ranks(x)
   first <- integer(max(0L, ranks))
   first[ranks[n:1]] <- n:1
@@ -171,12 +184,14 @@ set_pairs <- function(sets, every_pair = FALSE, equal_pairs = FALSE) {
 # larger than the sets (few kinds, as in single-valued data), the first set
 # of each cell of the table is found by writing the sets into it last to
 # first; else the sets are ordered by unit and kind, stably, and the first of
-# each run of equal unit and kind is the earliest such set.
+# each run of equal unit and kind is the earliest such set. Few sets find
+# their first by hashing.
 first_of_kind_in_unit <- function(sets) {
   kinds <- max(0L, sets$kind)
   n <- length(sets$kind)
   if (!n) return(integer())
   key <- (sets$unit - 1) * kinds + sets$kind
+  if (n < hashed_below) return(match(key, key))
   if (max(0, key) <= 4 * n + 1024) {
     key <- as.integer(key)
     first <- integer(max(0L, key))

@@ -92,3 +92,18 @@ test_that("the kinds of sets are the same whether each set is one number or read
                                                               rep(seq_along(size), size)))) +
                      any(size == 0))
 })
+
+test_that("few numbers are numbered by hashing as many are by a table or a sort", {
+  # Whole numbers of a small range (the table), of a wide range and fractions
+  # (the sort), with repeats: every numbering is the same either way.
+  numbers <- list(table = with_seed(10, sample(60, 500, replace = TRUE)),
+                  wide = with_seed(11, sample(1e7, 500, replace = TRUE)),
+                  fractions = with_seed(12, sample(c(-2.5, 0, 1 / 3, 7), 500, replace = TRUE)))
+  sets <- list(unit = rep(1:100, each = 5), kind = numbers$table)
+  hashed <- list(lapply(numbers, dense_ranks), lapply(numbers, renumbered),
+                 first_of_kind_in_unit(sets))
+  local_mocked_bindings(hashed_below = 0L)
+  expect_identical(list(lapply(numbers, dense_ranks), lapply(numbers, renumbered),
+                        first_of_kind_in_unit(sets)), hashed)
+  expect_identical(hashed[[1]]$fractions[1:4], match(numbers$fractions[1:4], c(-2.5, 0, 1 / 3, 7)))
+})
