@@ -127,12 +127,14 @@ times_factor <- function(poly, one, both, grid, carry) {
 
 # The coefficients of poly (one row per polynomial) multiplied by a monomial:
 # with the flat layout that is a move by a fixed number of cells, i.e. of
-# whole columns (past the grid, nothing is left). `carry` converts each moved
-# coefficient from its old cell's scale to its new cell's scale (NULL when
-# they are all the same).
+# whole columns (past the grid, nothing is left), formed as columns of zeros
+# bound to the columns kept, the fewest copies R makes of a matrix. `carry`
+# converts each moved coefficient from its old cell's scale to its new
+# cell's scale (NULL when they are all the same).
 shifted <- function(poly, cells, carry) {
-  by <- min(length(poly), NROW(poly) * cells)
-  moved <- c(numeric(by), poly[seq_len(length(poly) - by)])
+  columns <- ncol(poly)
+  moved <- cbind(matrix(0, nrow(poly), min(cells, columns)),
+                 poly[, seq_len(max(0L, columns - cells)), drop = FALSE])
   if (is.null(carry)) moved else moved * carry
 }
 
