@@ -85,7 +85,8 @@ for (setting in list(list("1e5 units x 3, values 1..10", "interval", 1e5, 10, 1)
   study <- tessary:::reliability_data(cells, metric, "unit", "coder", "value",
                                       seq_len(setting[[4]]), ";", NULL, NULL)
   forms <- product_forms(tessary:::measured_study(study, tessary:::metric_of(metric)))
-  multiplicity <- tessary:::draw_multiplicities(ncol(cells), floor(2^20 / ncol(cells)))
+  # Every unit a profile of its own: the units drawn one by one.
+  multiplicity <- tessary:::draw_multiplicities(seq_len(ncol(cells)), floor(2^20 / ncol(cells)))
   best <- function(form) {
     min(replicate(5, seconds(tessary:::replicate_sums(multiplicity, form))))
   }
