@@ -120,15 +120,21 @@ planned_method <- function(counts, metric, values, method, studies) {
 # a common width), study i over its first `n_values[i]` values: `method`, or
 # for "auto" the method of the smaller estimated cost (see
 # estimated_seconds()) of that study's own size pairs and values in use.
+# Studies alike in what the estimates read (their values, the values in use
+# and the size pairs used), as the many small groups of `by` mostly are, are
+# planned once.
 study_methods <- function(frequencies, size_counts, n_values, metric, method) {
   if (method != "auto") return(rep(method, nrow(frequencies)))
   pairs <- replicate_size_pairs(size_counts)
   in_use <- rowSums(frequencies > 0, na.rm = TRUE)
-  vapply(seq_len(nrow(frequencies)), function(row) {
+  alike <- do.call(paste, c(list(n_values, in_use), as.data.frame(pairs$size_pair_used)))
+  planned <- which(!duplicated(alike))
+  methods <- vapply(planned, function(row) {
     used <- pairs$size_pair_used[row, ]
     resolve_method(method, method_seconds(n_values[row], pairs$c_sizes[used],
                                           pairs$k_sizes[used], metric, in_use[row]))
   }, "")
+  methods[match(alike, alike[planned])]
 }
 
 # The arguments with the numbers of the values and the interval bounds, which
