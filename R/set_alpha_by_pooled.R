@@ -40,7 +40,7 @@ pooled_groups <- function(measured, settings) {
                                                     terms),
                               matrix(whole$counts$frequencies, length(fitted),
                                      length(whole$values), byrow = TRUE))
-  unit_disagreement <- unit_mean_distances(whole$distances, whole$pairs, whole$sets)
+  unit_disagreement <- measured_disagreements(whole)$units
   bootstraps <- if (setting$boot > 0) pooled_bootstrap(whole, terms, group_units, setting)
   results <- measured
   results[fitted] <- lapply(seq_along(fitted), function(group) {
