@@ -129,7 +129,9 @@ kind_parts <- function(sets, kinds, metric, values, frequencies, keep_unmatched,
   if (keep_unmatched) check_compared_values(sets, kinds)
   compared <- cumsum(as.double(sets$size[kinds$first]) + sets$size[kinds$second])
   block <- ceiling(compared / block_values)
-  ends <- c(which(diff(block) != 0), length(block))
+  # Where the blocks change, for the studies that need more than one.
+  n <- length(block)
+  ends <- if (n && block[n] > block[1L]) c(which(block[-1L] != block[-n]), n) else n
   starts <- c(1L, ends[-length(ends)] + 1L)
   parts <- lapply(seq_along(starts), function(b) {
     in_block <- seq.int(starts[b], length.out = ends[b] - starts[b] + 1L)
