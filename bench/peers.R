@@ -3,8 +3,9 @@
 # computation of bench/plain-coincidences.R, on coders x units matrices of
 # 5 coders with values 1..10 and 10% not coded; then the set-valued and
 # grouped targets of the data path. Seconds (elapsed) and cpu seconds are the
-# best of three in a fresh R process each, peak MB that process's peak
-# resident memory (bench/measure.R).
+# best of five in a fresh R process each (this machine is shared, and its
+# times of one call vary by a third from run to run), peak MB that
+# process's peak resident memory (bench/measure.R).
 #
 # Run from the package root: Rscript bench/peers.R [sizes] [parts]
 #   sizes  comma-separated unit counts for the single-valued rows (default
@@ -68,7 +69,7 @@ program <- function(name, metric, ...) {
     plain = function(data) plain(data, metric))
 }
 row <- function(label, metric, make, code) {
-  result <- measure(make, code)
+  result <- measure(make, code, repeats = 5)
   cat(sprintf("%-34s %-9s %9.3f %9.3f %9.0f\n", label, metric, result[["seconds"]],
               result[["cpu_seconds"]], result[["peak_mb"]]))
 }
