@@ -243,8 +243,9 @@ group_sums <- function(x, group, n_groups) {
   if (length(group) == 0L) {
     return(if (is.matrix(x)) matrix(0, n_groups, ncol(x)) else numeric(n_groups))
   }
-  collapse::fsum(x, structure(group, N.groups = n_groups, class = "qG"), na.rm = FALSE,
-                 use.g.names = FALSE)
+  # collapse reads the group numbers as integers (no copy where they are).
+  collapse::fsum(x, structure(as.integer(group), N.groups = as.integer(n_groups), class = "qG"),
+                 na.rm = FALSE, use.g.names = FALSE)
 }
 
 # The sparse matrix of `rows` rows whose column j holds counts[j] entries, at

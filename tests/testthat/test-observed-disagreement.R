@@ -42,3 +42,18 @@ test_that("pairs of the same two kinds of sets read one distance, that of their 
     expect_equal(measured$distances, expected, tolerance = 1e-12, info = metric)
   }
 })
+
+test_that("sums by group add each group's entries in their order, whatever the groups' type", {
+  # Groups in any order, one without entries, given as integers or as
+  # doubles; a vector and a matrix; no entries at all.
+  x <- c(0.1, 0.2, 0.3, 1e16, 1, -1e16)
+  group <- c(3L, 1L, 3L, 4L, 4L, 4L)
+  by_loop <- vapply(1:4, function(g) Reduce(`+`, x[group == g], 0), 0)
+  expect_identical(group_sums(x, group, 4L), by_loop)
+  expect_identical(group_sums(x, as.double(group), 4), by_loop)
+  expect_identical(group_sums(cbind(x, 2 * x), group, 4L), cbind(x = by_loop, 2 * by_loop))
+  expect_identical(group_sums(1:6, group, 4L), as.double(tapply(1:6, factor(group, 1:4), sum,
+                                                                default = 0)))
+  expect_identical(group_sums(numeric(), integer(), 2L), c(0, 0))
+  expect_identical(group_sums(matrix(0, 0, 2), integer(), 3L), matrix(0, 3, 2))
+})
