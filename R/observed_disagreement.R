@@ -248,13 +248,6 @@ group_sums <- function(x, group, n_groups) {
                  na.rm = FALSE, use.g.names = FALSE)
 }
 
-# The sparse matrix of `rows` rows whose column j holds counts[j] entries, at
-# the next counts[j] of the 0-based rows `i`, with values x (recycled).
-sparse_columns <- function(counts, i, x, rows) {
-  Matrix::sparseMatrix(i = as.integer(i), p = c(0L, cumsum(counts)), x = as.double(x),
-                       dims = c(as.integer(rows), length(counts)), index1 = FALSE)
-}
-
 # The ordinal differences depend on the value frequencies, so a study whose
 # pairs and sets are weighed anew (a bootstrap replicate, the study without a
 # coder) has other positions and another scale. Its spread is then summed
@@ -347,8 +340,6 @@ reweighted_spreads <- function(measured, frequencies, pair_weights) {
   sets <- measured$sets
   kinds <- measured$kinds
   unmatched <- measured$parts$unmatched
-  by_kind <- sparse_columns(tabulate(unmatched$pair, length(kinds$first)),
-                            order(unmatched$pair) - 1L, 1, length(unmatched$pair))
   studies <- nrow(frequencies)
   block <- max(1L, floor(2^22 / max(length(sets$element), length(measured$pairs$first),
                                     length(unmatched$pair), 1L)))
@@ -356,7 +347,7 @@ reweighted_spreads <- function(measured, frequencies, pair_weights) {
     rows <- first:min(studies, first + block - 1L)
     spreads <- unmatched_spreads(sets, kinds, unmatched, measured$metric, measured$values,
                                  frequencies[rows, , drop = FALSE])
-    kind_spreads <- as.matrix(Matrix::crossprod(by_kind, spreads))
+    kind_spreads <- group_sums(spreads, unmatched$pair, length(kinds$first))
     colSums(kind_spreads[measured$pairs$kind, , drop = FALSE] *
               t(pair_weights[rows, , drop = FALSE]))
   }))

@@ -52,8 +52,8 @@ set_kinds <- function(sets) {
   longest <- max(0L, sets$size)
   base <- max(0L, sets$element) + 1
   if (base^longest <= 2^53) {
-    number <- numeric(n)
     if (longest <= 1L) {
+      number <- numeric(n)
       number[sets$size == 1L] <- sets$element
     } else {
       # Sums of whole numbers below 2^53 are exact in any order.
