@@ -27,10 +27,8 @@ agreement_ui <- function(id, bootstrap) {
           shiny::p(shiny::textOutput(ns("interval"), inline = TRUE)),
           shiny::p(shiny::strong(shiny::textOutput(ns("reading"), inline = TRUE))))),
         bootstrap),
-      shiny::column(7, bslib::card(
-        bslib::card_header("Bootstrap distribution"),
-        bslib::card_body(shiny::plotOutput(ns("bootstrap_plot"), height = "420px"),
-                         png_button(ns("bootstrap_png")))))))
+      shiny::column(7, plot_card(ns, "bootstrap_plot", "bootstrap_png",
+                                 title = "Bootstrap distribution"))))
 }
 
 # `group` is the Group module's list.
@@ -71,9 +69,7 @@ agreement_server <- function(id, group) {
       if (!has_fit()) return(sprintf("The group %s has no alpha: %s", chosen$group, chosen$note))
       reading_sentence(fit())
     })
-    output$bootstrap_plot <- shiny::renderPlot(draw_fit(fit(), "bootstrap"))
-    output$bootstrap_png <- png_download(function() group$file_name("bootstrap", "png"),
-                                         function() draw_fit(fit(), "bootstrap"))
+    plot_outputs(output, fit, group, "bootstrap", "bootstrap_plot", "bootstrap_png")
     # The coefficient is worked out whichever tab is open, so that it is
     # ready (and can be read by tests) at once.
     for (id in c("alpha_value", "interval")) {

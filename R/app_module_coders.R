@@ -18,9 +18,7 @@ coders_server <- function(id, group) {
     table_outputs(output, table, group, "coders")
     plot_outputs(output, group$fit, group, "coders")
     pairs <- shiny::reactive(coder_agreement(group$fit(), pairs = TRUE))
-    output$pairs_table <- shiny::renderTable(page_table(pairs()), digits = 3, na = "")
-    output$pairs_csv <- shiny::downloadHandler(
-      filename = function() group$file_name("coder-pairs", "csv"),
-      content = function(file) write_spreadsheet_csv(pairs(), file))
+    table_outputs(output, pairs, group, "coder-pairs", table_id = "pairs_table",
+                  csv_id = "pairs_csv")
   })
 }

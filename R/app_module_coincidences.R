@@ -27,9 +27,7 @@ coincidences_server <- function(id, group) {
     table_outputs(output, table, group, "coincidences", row_names = TRUE, digits = 1)
     plot_outputs(output, group$fit, group, "coincidences")
     pairs <- shiny::reactive(confused_pairs(group$fit(), n = 10))
-    output$pairs_table <- shiny::renderTable(page_table(pairs()), digits = 2, na = "")
-    output$pairs_csv <- shiny::downloadHandler(
-      filename = function() group$file_name("confused-pairs", "csv"),
-      content = function(file) write_spreadsheet_csv(pairs(), file))
+    table_outputs(output, pairs, group, "confused-pairs", digits = 2, table_id = "pairs_table",
+                  csv_id = "pairs_csv")
   })
 }

@@ -26,21 +26,20 @@ preview_server <- function(id, source, group) {
   })
 }
 
-# The counts of a fit, with its terms explained where they appear.
-study_counts <- function(fit) {
+# The counts of a fit, with its terms explained where they appear: `mark`
+# gives a term's label with its meaning (term()).
+study_counts <- function(fit, mark = term) {
   phrase(sprintf("%s units (%s ", whole_number(fit$units), whole_number(fit$pairable_units)),
-         term("pairable", "pairable"),
+         mark("pairable", "pairable"),
          sprintf("), %d coders, %d categories, %d ", fit$coders, fit$categories, fit$empty_sets),
-         term("empty sets", "empty_set"),
+         mark("empty sets", "empty_set"),
          sprintf(", %s unit-coder cells not coded", whole_number(fit$missing)))
 }
 
-# The counts as one line of text, for the report.
+# The counts as one line of text, for the report: the same words, without
+# the meanings.
 study_counts_text <- function(fit) {
-  sprintf(paste("%s units (%s pairable), %d coders, %d categories, %d empty sets,",
-                "%s unit-coder cells not coded"),
-          whole_number(fit$units), whole_number(fit$pairable_units), fit$coders,
-          fit$categories, fit$empty_sets, whole_number(fit$missing))
+  as.character(study_counts(fit, function(label, key) label))
 }
 
 # The first rows of the data as the preview shows them: a list column's sets

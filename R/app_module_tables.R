@@ -30,20 +30,22 @@ png_button <- function(id) {
 # for people, `rows` its first rows or all), and its CSV download as the
 # package gives it, named by `stem` and the group shown; `digits` as the
 # page shows the numbers.
+# `table_id` and `csv_id` are the outputs' ids, as table_card() names them.
 table_outputs <- function(output, table, group, stem, rows = function() Inf,
-                          row_names = FALSE, digits = 3) {
-  output$table <- shiny::renderTable(page_table(utils::head(table(), rows())), digits = digits,
-                                     na = "", rownames = row_names)
-  output$csv <- shiny::downloadHandler(
+                          row_names = FALSE, digits = 3, table_id = "table", csv_id = "csv") {
+  output[[table_id]] <- shiny::renderTable(page_table(utils::head(table(), rows())),
+                                           digits = digits, na = "", rownames = row_names)
+  output[[csv_id]] <- shiny::downloadHandler(
     filename = function() group$file_name(stem, "csv"),
     content = function(file) write_spreadsheet_csv(table(), file, row_names = row_names))
 }
 
-# The outputs of a plot of `type` of the fit and its PNG download.
-plot_outputs <- function(output, fit, group, type) {
-  output$plot <- shiny::renderPlot(draw_fit(fit(), type))
-  output$png <- png_download(function() group$file_name(type, "png"),
-                             function() draw_fit(fit(), type))
+# The outputs of a plot of `type` of the fit and its PNG download, with the
+# ids that plot_card() gives them.
+plot_outputs <- function(output, fit, group, type, plot = "plot", png = "png") {
+  output[[plot]] <- shiny::renderPlot(draw_fit(fit(), type))
+  output[[png]] <- png_download(function() group$file_name(type, "png"),
+                                function() draw_fit(fit(), type))
 }
 
 png_download <- function(filename, draw) {
