@@ -221,9 +221,16 @@ draw_multiplicities <- function(profile, resamples) {
 # resample_units().
 replay_resamples <- function(fit, compute, width = 0) {
   bootstrap <- fit$bootstrap
-  profile <- unit_profiles(pairable_unit_sets(fit$study))
-  with_random_state(function() assign(".Random.seed", bootstrap$random_state, envir = globalenv()),
-                    resample_units(profile, length(bootstrap$replicates), FALSE, compute, width))
+  resamples_from(bootstrap$random_state, unit_profiles(pairable_unit_sets(fit$study)),
+                 length(bootstrap$replicates), compute, width)
+}
+
+# `compute()` of the chunks of `boot` resamples of units of `profile` (see
+# resample_units()) drawn from the generator state `random_state`, leaving
+# the caller's random number stream as it was.
+resamples_from <- function(random_state, profile, boot, compute, width = 0) {
+  with_random_state(function() assign(".Random.seed", random_state, envir = globalenv()),
+                    resample_units(profile, boot, FALSE, compute, width))
 }
 
 # Alpha of the replicates whose unit multiplicities are the columns of

@@ -142,4 +142,4 @@ metric_objects <- list(nominal = nominal_metric(), ordinal = ordinal_metric(),
                        interval = interval_metric(), ratio = ratio_metric())
 
 # The name of the metric of whole sets compared as labels.
-label_metric_name <- nominal_metric()$name
+label_metric_name <- metric_objects$nominal$name

@@ -1,6 +1,9 @@
+# The pictures that plot() draws of one fit, by `type`.
+fit_plot_types <- c("bootstrap", "categories", "coders", "coincidences")
+
 #' Plot a set-valued alpha
 #'
-#' Draws one of three pictures of a fit, chosen by `type`:
+#' Draws one of four pictures of a fit, chosen by `type`:
 #' \describe{
 #'   \item{"bootstrap"}{a histogram of the bootstrap replicates of alpha (see
 #'     the Bootstrap section of [set_alpha()]) with the estimate (solid line),
@@ -58,7 +61,7 @@ plot.set_alpha <- function(x, type = NULL, min_units = 1, ...) {
   type <- if (is.null(type)) {
     if (!is.null(x$bootstrap)) "bootstrap" else if (is_whole_set_fit(x)) "coders" else "categories"
   } else {
-    match_choice(type, c("bootstrap", "categories", "coders", "coincidences"), "type")
+    match_choice(type, fit_plot_types, "type")
   }
   switch(type,
     bootstrap = plot_bootstrap(x, ...),

@@ -168,14 +168,15 @@ groups_expected <- function(measured, settings) {
   }, NA))
   if (length(nominal) < 2L) return(expected)
   counts <- lapply(measured[nominal], function(partial) partial$measured$counts)
+  metric <- measured[[nominal[1L]]]$measured$metric
   frequencies <- padded_rows(lapply(counts, `[[`, "frequencies"))
   size_counts <- padded_rows(lapply(counts, `[[`, "size_counts"))
   methods <- study_methods(frequencies, size_counts, lengths(lapply(counts, `[[`, "frequencies")),
-                           nominal_metric(), settings[[1L]]$method)
+                           metric, settings[[1L]]$method)
   batched <- methods == "polynomial"
   if (sum(batched) < 2L) return(expected)
   computed <- counts_expected(frequencies[batched, , drop = FALSE],
-                              size_counts[batched, , drop = FALSE], nominal_metric(),
+                              size_counts[batched, , drop = FALSE], metric,
                               seq_len(ncol(frequencies)), "polynomial", settings[[1L]]$threads,
                               settings[[1L]]$progress)
   expected[nominal[batched]] <- lapply(computed$expected, function(value) {

@@ -166,8 +166,7 @@ glance.set_alpha_by <- function(x, ...) {
 #' @export
 plot.set_alpha_by <- function(x, type = "groups", main = "Agreement of each group",
                               xlab = "alpha", pch = 19, ...) {
-  type <- match_choice(type, c("groups", "bootstrap", "categories", "coders", "coincidences"),
-                       "type")
+  type <- match_choice(type, c("groups", fit_plot_types), "type")
   check_groups_plot_type(type, names(fitted_groups(x))[1L])
   results <- group_results(x)
   shown <- which(!is.na(results$alpha))

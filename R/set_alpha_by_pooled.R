@@ -151,14 +151,13 @@ pooled_bootstrap <- function(whole, terms, group_units, setting) {
   # metric of the pooled replicate each belongs to.
   lapply(seq_along(group_units), function(group) {
     done <- 0L
-    observed <- unlist(with_random_state(
-      function() assign(".Random.seed", drawn[[group]]$state, envir = globalenv()),
-      resample_units(group_profiles[[group]], boot, FALSE, function(multiplicity) {
-        replicates <- done + seq_len(ncol(multiplicity))
-        done <<- done + ncol(multiplicity)
-        pooled_observed(whole, replicate_sums(multiplicity, group_terms[[group]]),
-                        frequencies[replicates, , drop = FALSE])
-      }, width)))
+    observed <- unlist(resamples_from(drawn[[group]]$state, group_profiles[[group]], boot,
+                                      function(multiplicity) {
+      replicates <- done + seq_len(ncol(multiplicity))
+      done <<- done + ncol(multiplicity)
+      pooled_observed(whole, replicate_sums(multiplicity, group_terms[[group]]),
+                      frequencies[replicates, , drop = FALSE])
+    }, width))
     alphas <- 1 - observed / expected
     alphas[expected == 0] <- NA_real_
     function() {

@@ -64,8 +64,8 @@ whole_set_study <- function(study, distance, every_pair = FALSE) {
   labelled$size <- rep.int(1L, n_sets)
   labelled$start <- seq_len(n_sets)
   labelled$element <- label
-  new_measured_study(nominal_metric(), labelled, seq_along(study$values), seq_along(first),
-                     paired$pairs, kinds,
+  new_measured_study(metric_of(label_metric_name), labelled, seq_along(study$values),
+                     seq_along(first), paired$pairs, kinds,
                      counts = list(pairable_sets = n_sets,
                                    frequencies = tabulate(label, length(first)),
                                    size_counts = c(0L, n_sets)),

@@ -30,7 +30,7 @@ and "coincidences" further arguments for \code{\link[graphics:text]{graphics::te
 \code{x}, invisibly.
 }
 \description{
-Draws one of three pictures of a fit, chosen by \code{type}:
+Draws one of four pictures of a fit, chosen by \code{type}:
 \describe{
 \item{"bootstrap"}{a histogram of the bootstrap replicates of alpha (see
 the Bootstrap section of \code{\link[=set_alpha]{set_alpha()}}) with the estimate (solid line),
